@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace velkor::http {
+
+struct RequestOptions {
+  // Total time of one exchange; a late answer is abandoned and the call returns empty.
+  std::chrono::milliseconds timeout{90000};
+  // A body beyond this size fails the call instead of exhausting memory.
+  std::size_t maxBodyBytes = std::size_t{64} * 1024 * 1024;
+};
+
+// The one way the program talks to the platform: browser-like requests over libcurl,
+// with one cookie store, DNS cache and connection pool shared by every call on every
+// thread of the engine that owns them.
+class RequestEngine {
+ public:
+  explicit RequestEngine(RequestOptions options = {});
+  ~RequestEngine();
+  RequestEngine(const RequestEngine&) = delete;
+  RequestEngine& operator=(const RequestEngine&) = delete;
+
+  // One exchange: method "GET" or "POST" in any letter case (empty means GET), sent as
+  // written; extraHeaders are complete lines ending in CR LF. Returns the body bytes,
+  // empty after any failure or the time-out.
+  std::string HttpRequest(const std::string& url, const std::string& method = {},
+                          const std::string& extraHeaders = {}, const std::string& body = {});
+
+  // Drops the session cookies (those without an expiry).
+  void ResetCookieSession();
+  // Drops the persistent cookies (those with an expiry); session cookies stay.
+  void DeleteStoredCookies();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace velkor::http

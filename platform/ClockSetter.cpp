@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#include "ClockSetter.h"
+
+namespace velkor::platform {
+
+void SystemClockSetter::SetLocalTime(const LocalDateTime&) {}
+
+}  // namespace velkor::platform

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Conversions between the GBK bytes of the engine and the UTF-8 of the window and of
+// some platform pages, through iconv.
+namespace velkor::text {
+
+// UTF-8 to GBK. A character that GBK cannot hold becomes "?", as does each byte that
+// is not valid UTF-8 (a sequence cut short at the end gives one "?").
+[[nodiscard]] std::string Utf8ToGbk(std::string_view utf8);
+
+// GBK to UTF-8. A byte pair that is not GBK becomes U+FFFD.
+[[nodiscard]] std::string GbkToUtf8(std::string_view gbk);
+
+}  // namespace velkor::text
