@@ -1,17 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "PublisherHistory.h"
 
+#include "grabbing/AtomicFile.h"
+#include "grabbing/HistoryXml.h"
+
 namespace velkor::grabbing {
 
-struct PublisherHistory::Document {};
+struct PublisherHistory::Document {
+  HistoryElement root;
+};
+
+namespace {
+
+HistoryElement NewDocument() {
+  HistoryElement root{"list", {}, {}};
+  root.children.push_back(HistoryElement{"config", {}, {}});
+  return root;
+}
+
+}  // namespace
 
 PublisherHistory::PublisherHistory(std::filesystem::path runDirectory, DateSource today)
-    : m_runDirectory(std::move(runDirectory)), m_today(std::move(today)), m_document(std::make_unique<Document>()) {}
+    : m_runDirectory(std::move(runDirectory)),
+      m_today(std::move(today)),
+      m_document(std::make_unique<Document>(Document{NewDocument()})) {}
+
 PublisherHistory::~PublisherHistory() = default;
-void PublisherHistory::LoadPublisherHistory() {}
-int PublisherHistory::PublisherRecordCount() const { return 0; }
-std::string PublisherHistory::PublisherRecordName(int) const { return {}; }
-bool PublisherHistory::AppendPublisherRecord(const std::string&) { return false; }
+
+void PublisherHistory::LoadPublisherHistory() {
+  std::optional<HistoryElement> loaded;
+  if (const auto bytes = ReadWholeFile(FileFor(m_today()))) loaded = ParseHistoryXml(*bytes);
+  m_document->root = loaded ? std::move(*loaded) : NewDocument();
+  m_recordCount = PublisherRecordCount();
+}
+
+int PublisherHistory::PublisherRecordCount() const {
+  const auto& root = m_document->root;
+  return root.children.empty() ? 0 : static_cast<int>(root.children.front().children.size());
+}
+
+std::string PublisherHistory::PublisherRecordName(int i) const {
+  const auto& root = m_document->root;
+  if (root.children.empty() || i < 1) return {};
+  const auto& records = root.children.front().children;
+  if (static_cast<std::size_t>(i) > records.size()) return {};
+  const auto& record = records[static_cast<std::size_t>(i - 1)];
+  return record.children.empty() ? std::string{} : record.children.front().text;
+}
+
+bool PublisherHistory::AppendPublisherRecord(const std::string& publisher) {
+  auto& root = m_document->root;
+  // A loaded file whose root holds nothing gets its container, so the record is kept.
+  if (root.children.empty()) root.children.push_back(HistoryElement{"config", {}, {}});
+  ++m_recordCount;
+  HistoryElement record{"miss", {}, {}};
+  record.children.push_back(HistoryElement{"name", publisher, {}});
+  root.children.front().children.push_back(std::move(record));
+  return WriteFileAtomically(FileFor(m_today()), WriteHistoryXml(root));
+}
+
 std::filesystem::path PublisherHistory::FileFor(const LocalDate& date) const {
   return m_runDirectory / "LOG" / (HistoryFileStamp(date) + ".XML");
 }
