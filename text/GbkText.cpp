@@ -12,12 +12,12 @@ bool IsHigh(unsigned char c) { return c >= 0x80; }
 
 unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 bool HasAsciiLetter(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-  });
+  return std::any_of(s.begin(), s.end(), [](char c) { return IsAsciiLetter(static_cast<unsigned char>(c)); });
 }
+
 
 // Tells whether byte index p begins a character when the scan started at byte index s.
 // A byte below 0x80 always ends a character (it is a single byte or a trail byte), so
@@ -34,22 +34,37 @@ bool StartsCharacter(std::string_view text, std::size_t known, std::size_t p) {
   return run % 2 == 0;
 }
 
+bool EqualsFolded(const char* a, std::string_view marker) {
+  for (std::size_t k = 0; k < marker.size(); ++k) {
+    if (FoldAscii(static_cast<unsigned char>(a[k])) != FoldAscii(static_cast<unsigned char>(marker[k]))) return false;
+  }
+  return true;
+}
+
 // Raw (unaligned) search for marker from byte index at; npos when absent.
 std::size_t RawSearch(std::string_view text, std::string_view marker, std::size_t at, bool fold) {
   if (at > text.size() || marker.size() > text.size() - at) return std::string_view::npos;
   if (!fold) return text.find(marker, at);
-  const unsigned char first = FoldAscii(static_cast<unsigned char>(marker[0]));
   const std::size_t last = text.size() - marker.size();
-  for (std::size_t i = at; i <= last; ++i) {
-    if (FoldAscii(static_cast<unsigned char>(text[i])) != first) continue;
-    bool same = true;
-    for (std::size_t k = 1; k < marker.size(); ++k) {
-      if (FoldAscii(static_cast<unsigned char>(text[i + k])) != FoldAscii(static_cast<unsigned char>(marker[k]))) {
-        same = false;
-        break;
-      }
+  // Candidates are found with memchr on the first byte that case folding leaves alone
+  // ("." in "UserInfo.asp?uid=", "1" in "list1"), which keeps the walk near memchr speed.
+  std::size_t anchor = 0;
+  while (anchor < marker.size() && IsAsciiLetter(static_cast<unsigned char>(marker[anchor]))) ++anchor;
+  if (anchor < marker.size()) {
+    const char* base = text.data();
+    std::size_t from = at + anchor;
+    const std::size_t stop = last + anchor;  // the anchor of the last possible start
+    while (from <= stop) {
+      const void* hit = std::memchr(base + from, marker[anchor], stop - from + 1);
+      if (hit == nullptr) return std::string_view::npos;
+      const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(hit) - base) - anchor;
+      if (EqualsFolded(base + start, marker)) return start;
+      from = start + anchor + 1;
     }
-    if (same) return i;
+    return std::string_view::npos;
+  }
+  for (std::size_t i = at; i <= last; ++i) {
+    if (EqualsFolded(text.data() + i, marker)) return i;
   }
   return std::string_view::npos;
 }

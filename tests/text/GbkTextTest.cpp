@@ -53,6 +53,9 @@ TEST(GbkFind, IgnoreCaseFoldsAsciiLettersOnly) {
   EXPECT_EQ(text::find("xx<LI class=LIST1>", "list1", 1, true), 13);
   EXPECT_EQ(text::find("xx<LI class=LIST1>", "list1", 1, false), kNotFound);
   EXPECT_EQ(text::find("userinfo.ASP?UID=bob'", "UserInfo.asp?uid=", 1, true), 1);
+  EXPECT_EQ(text::find("list2 xlist1 LIST1", "LIST1", 8, true), 14);  // a near miss, then a hit
+  EXPECT_EQ(text::find("xxABCabc", "abc", 1, true), 3);              // a marker of letters only
+  EXPECT_EQ(text::find("list", "list1", 1, true), kNotFound);
   // Bytes of Chinese characters are compared exactly even when folding.
   EXPECT_EQ(text::find("\xB5\xA3\xB1\xA3", "\xB5\xA3", 1, true), 1);
   EXPECT_EQ(text::find("\xD5\xE5", "\xD5\xC5", 1, true), kNotFound);
