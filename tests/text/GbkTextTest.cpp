@@ -53,7 +53,8 @@ TEST(GbkFind, IgnoreCaseFoldsAsciiLettersOnly) {
   EXPECT_EQ(text::find("xx<LI class=LIST1>", "list1", 1, true), 13);
   EXPECT_EQ(text::find("xx<LI class=LIST1>", "list1", 1, false), kNotFound);
   EXPECT_EQ(text::find("userinfo.ASP?UID=bob'", "UserInfo.asp?uid=", 1, true), 1);
-  EXPECT_EQ(text::find("list2 xlist1 LIST1", "LIST1", 8, true), 14);  // a near miss, then a hit
+  EXPECT_EQ(text::find("list2 xlist1 LIST1", "LIST1", 1, true), 8);  // a near miss ("list2"), then a hit
+  EXPECT_EQ(text::find("list2 xlist1 LIST1", "LIST1", 9, true), 14);
   EXPECT_EQ(text::find("xxABCabc", "abc", 1, true), 3);              // a marker of letters only
   EXPECT_EQ(text::find("list", "list1", 1, true), kNotFound);
   // Bytes of Chinese characters are compared exactly even when folding.
