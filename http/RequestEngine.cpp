@@ -1,23 +1,326 @@
 // SPDX-License-Identifier: MIT
-#include "RequestEngine.h"
+#include "http/RequestEngine.h"
 
-// Placeholder until the libcurl engine lands: every call fails as an unreachable
-// platform would.
+#include <curl/curl.h>
+
+#include <array>
+#include <chrono>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "http/RequestHeaders.h"
+#include "http/Url.h"
+
+// How WinInet's behaviour maps onto libcurl here:
+// - One share handle per engine holds the cookie store, the DNS cache and the TLS
+//   sessions, behind one lock per kind of data.
+// - Keep-alive connections live in the connection cache of each easy handle. An idle
+//   easy handle goes back to a small pool and the next call takes it (curl_easy_reset
+//   keeps its live connections), so a poll after a poll costs one round trip. The
+//   connection cache is deliberately NOT put in the share (CURL_LOCK_DATA_CONNECT):
+//   libcurl documents that sharing it between concurrent threads is unsupported
+//   (known bug "A shared connection cache is not thread-safe"), and this engine is
+//   called from more than one thread. A handle is only ever used by one call at a time.
+// - The request line carries the caller's path and query byte for byte
+//   (CURLOPT_REQUEST_TARGET): libcurl's URL parser would percent-encode bytes of 0x80
+//   and up (GBK text) and reject a space.
+// - Redirects are followed here, one libcurl transfer per hop, so that each hop gets
+//   the header lines of its own method: a POST answered by 301/302/303 goes on as a GET
+//   without our Content-Type/Content-Length lines (libcurl's own following would resend
+//   them, and a custom method text such as "post" too).
 namespace velkor::http {
+namespace {
 
-struct RequestEngine::Impl {
-  RequestOptions options;
-};
+constexpr int kMaxRedirects = 30;
+constexpr std::size_t kMaxIdleHandles = 8;
 
-RequestEngine::RequestEngine(RequestOptions options) : m_impl(std::make_unique<Impl>(Impl{options})) {}
-RequestEngine::~RequestEngine() = default;
-
-std::string RequestEngine::HttpRequest(const std::string&, const std::string&, const std::string&,
-                                       const std::string&) {
-  return {};
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void RequestEngine::ResetCookieSession() {}
-void RequestEngine::DeleteStoredCookies() {}
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct BodySink {
+  std::string body;
+  std::size_t cap = 0;
+  bool overCap = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
+  auto* sink = static_cast<BodySink*>(userdata);
+  const std::size_t length = size * count;
+  if (length > sink->cap - sink->body.size()) {
+    sink->overCap = true;
+    return 0;  // makes libcurl abandon the transfer with CURLE_WRITE_ERROR
+  }
+  sink->body.append(data, length);
+  return length;
+}
+
+// Bytes that cannot stand on a request line (they would break its framing) become
+// %XX; everything else stays exactly as the caller wrote it.
+std::string EscapeLineBreakers(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// One hop of an exchange: what goes on the wire for it.
+struct Hop {
+  std::string url;
+  std::string requestTarget;  // the first hop's path and query as given; empty after a redirect
+  std::string method;  // as the caller wrote it, or "GET" after a redirect
+  MethodKind kind = MethodKind::Get;
+  bool withBody = false;  // a POST whose body is not empty
+};
+
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+struct RequestEngine::Impl {
+  explicit Impl(RequestOptions opts) : options(std::move(opts)) {
+    InitCurlOnce();
+    share = curl_share_init();
+    if (share == nullptr) return;
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::Lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+
+  ~Impl() {
+    for (CURL* handle : idle) curl_easy_cleanup(handle);
+    if (share != nullptr) curl_share_cleanup(share);
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  // Recursive, so that DeleteStoredCookies can hold the cookie lock across several
+  // libcurl calls that each take it again on the same thread.
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* userptr) {
+    static_cast<Impl*>(userptr)->LockFor(data).lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* userptr) { static_cast<Impl*>(userptr)->LockFor(data).unlock(); }
+  std::recursive_mutex& LockFor(curl_lock_data data) {
+    const auto index = static_cast<std::size_t>(data);
+    return locks[index < locks.size() ? index : 0];
+  }
+
+  // An idle handle (most recently used first, so its warm connection is reused) or a
+  // new one joined to the share.
+  CURL* Acquire() {
+    {
+      std::lock_guard guard(poolMutex);
+      if (!idle.empty()) {
+        CURL* handle = idle.back();
+        idle.pop_back();
+        return handle;
+      }
+    }
+    CURL* handle = curl_easy_init();
+    if (handle != nullptr && share != nullptr) curl_easy_setopt(handle, CURLOPT_SHARE, share);
+    return handle;
+  }
+
+  void Release(CURL* handle) {
+    if (handle == nullptr) return;
+    {
+      std::lock_guard guard(poolMutex);
+      if (idle.size() < kMaxIdleHandles) {
+        idle.push_back(handle);
+        return;
+      }
+    }
+    curl_easy_cleanup(handle);
+  }
+
+  // Sets every option of one hop on a handle fresh from curl_easy_reset. Returns false
+  // when libcurl refuses one (the call then fails as an unreachable platform would).
+  bool Configure(CURL* h, const Hop& hop, const std::string& body, curl_slist* headers, BodySink& sink,
+                 long timeoutMs) const {
+    bool ok = true;
+    auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
+    set(curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str()));
+    if (!hop.requestTarget.empty()) set(curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, hop.requestTarget.c_str()));
+    set(curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L));
+    set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(curl_easy_setopt(h, CURLOPT_PROXY, ""));
+    set(curl_easy_setopt(h, CURLOPT_NOPROXY, "*"));
+    set(curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(kUserAgent).c_str()));
+    set(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+    set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+    set(curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L));
+    set(curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""));  // in-memory cookie engine, no file
+    set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers));
+    set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+    set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs));
+    set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
+    set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink));
+    const auto cap = static_cast<curl_off_t>(
+        std::min<std::size_t>(options.maxBodyBytes, static_cast<std::size_t>(INT64_MAX)));
+    set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, cap));
+    if (!options.caInfoFile.empty()) set(curl_easy_setopt(h, CURLOPT_CAINFO, options.caInfoFile.c_str()));
+
+    const char* written = hop.method.empty() ? "GET" : hop.method.c_str();
+    if (hop.kind == MethodKind::Post) {
+      // An empty body goes as no body; libcurl then says "Content-Length: 0", as a
+      // browser does for a bodiless POST (RFC 9110 8.6).
+      set(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                           static_cast<curl_off_t>(hop.withBody ? body.size() : 0)));
+      set(curl_easy_setopt(h, CURLOPT_POSTFIELDS, hop.withBody ? body.c_str() : ""));
+      if (std::string_view(written) != "POST") set(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, written));
+    } else {
+      set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+      if (std::string_view(written) != "GET") set(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, written));
+    }
+    return ok;
+  }
+
+  // The header list of one hop: the spec's header text, plus empty "Name:" lines that
+  // stop libcurl from adding what a browser of the time would not send.
+  static Slist HeaderList(const std::string& extraHeaders, const std::string& originalUrl, const Hop& hop,
+                          std::size_t bodySize) {
+    std::vector<std::string> lines =
+        SplitHeaderLines(BuildHeaderText(extraHeaders, originalUrl, hop.withBody, bodySize));
+    // "Accept: " may have been found inside another line ("X-Accept: ..."); then
+    // libcurl would still add "Accept: */*".
+    if (!HasHeaderNamed(lines, "Accept")) lines.emplace_back("Accept:");
+    if (hop.kind == MethodKind::Post && !HasHeaderNamed(lines, "Content-Type")) lines.emplace_back("Content-Type:");
+    lines.emplace_back("Expect:");
+    curl_slist* list = nullptr;
+    for (const std::string& line : lines) {
+      curl_slist* grown = curl_slist_append(list, line.c_str());
+      if (grown == nullptr) {
+        curl_slist_free_all(list);
+        return nullptr;
+      }
+      list = grown;
+    }
+    return Slist(list);
+  }
+
+  std::string Exchange(CURL* h, const std::string& url, const std::string& method, const std::string& extraHeaders,
+                       const std::string& body) const {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + options.timeout;
+    Hop hop{EscapeLineBreakers(url), EscapeLineBreakers(UrlPath(url)), method, ClassifyMethod(method), false};
+    hop.withBody = hop.kind == MethodKind::Post && !body.empty();
+
+    for (int hopCount = 0; hopCount <= kMaxRedirects; ++hopCount) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return {};
+      Slist headers = HeaderList(extraHeaders, url, hop, body.size());
+      if (!headers) return {};
+      BodySink sink;
+      sink.cap = options.maxBodyBytes;
+      curl_easy_reset(h);
+      if (!Configure(h, hop, body, headers.get(), sink, static_cast<long>(left))) return {};
+      const CURLcode rc = curl_easy_perform(h);
+      long status = 0;
+      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+      if (rc != CURLE_OK) {
+        // A read failure after the answer began ends the body at the bytes read so
+        // far (Part 3.1, Failure handling); everything else, the time-out and the
+        // body cap included, gives nothing.
+        const bool readFailure = (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR) && status > 0;
+        if (!readFailure || sink.overCap) return {};
+        return std::move(sink.body);
+      }
+      char* next = nullptr;
+      if (!IsRedirect(status) || curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr) {
+        return std::move(sink.body);
+      }
+      hop.url = next;
+      hop.requestTarget.clear();
+      if (status != 307 && status != 308) {  // the browser goes on with a GET
+        hop.method = "GET";
+        hop.kind = MethodKind::Get;
+        hop.withBody = false;
+      }
+    }
+    return {};  // too many redirects
+  }
+
+  RequestOptions options;
+  CURLSH* share = nullptr;
+  std::array<std::recursive_mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex poolMutex;
+  std::vector<CURL*> idle;
+};
+
+RequestEngine::RequestEngine(RequestOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {}
+RequestEngine::~RequestEngine() = default;
+
+std::string RequestEngine::HttpRequest(const std::string& url, const std::string& method,
+                                       const std::string& extraHeaders, const std::string& body) {
+  if (ClassifyMethod(method) == MethodKind::Unsupported) return {};
+  CURL* handle = m_impl->Acquire();
+  if (handle == nullptr) return {};
+  std::string answer = m_impl->Exchange(handle, url, method, extraHeaders, body);
+  m_impl->Release(handle);
+  return answer;
+}
+
+void RequestEngine::ResetCookieSession() {
+  CURL* handle = m_impl->Acquire();
+  if (handle == nullptr) return;
+  curl_easy_setopt(handle, CURLOPT_COOKIELIST, "SESS");
+  m_impl->Release(handle);
+}
+
+void RequestEngine::DeleteStoredCookies() {
+  // libcurl can drop all cookies or the session ones, not the persistent ones: so keep
+  // the session cookies aside, drop all, and put them back, all under the cookie lock
+  // so that no call in between sees the store half emptied or adds a cookie we lose.
+  CURL* handle = m_impl->Acquire();
+  if (handle == nullptr) return;
+  {
+    std::lock_guard cookieLock(m_impl->LockFor(CURL_LOCK_DATA_COOKIE));
+    curl_slist* all = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_COOKIELIST, &all) == CURLE_OK) {
+      std::vector<std::string> sessionLines;
+      for (curl_slist* item = all; item != nullptr; item = item->next) {
+        // Netscape format: domain, tailmatch, path, secure, expires, name, value.
+        std::string_view line(item->data);
+        std::size_t field = 0;
+        std::size_t start = 0;
+        while (field < 4 && start != std::string_view::npos) {
+          start = line.find('\t', start);
+          if (start != std::string_view::npos) ++start;
+          ++field;
+        }
+        if (start == std::string_view::npos) continue;
+        const std::string_view expires = line.substr(start, line.find('\t', start) - start);
+        if (expires == "0") sessionLines.emplace_back(line);
+      }
+      curl_slist_free_all(all);
+      curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
+      for (const std::string& line : sessionLines) curl_easy_setopt(handle, CURLOPT_COOKIELIST, line.c_str());
+    }
+  }
+  m_impl->Release(handle);
+}
 
 }  // namespace velkor::http

@@ -13,11 +13,15 @@ struct RequestOptions {
   std::chrono::milliseconds timeout{90000};
   // A body beyond this size fails the call instead of exhausting memory.
   std::size_t maxBodyBytes = std::size_t{64} * 1024 * 1024;
+  // Certificate authorities for https:// (a PEM file); empty means the system's store.
+  std::string caInfoFile;
 };
 
 // The one way the program talks to the platform: browser-like requests over libcurl,
-// with one cookie store, DNS cache and connection pool shared by every call on every
-// thread of the engine that owns them.
+// with one cookie store, DNS cache and TLS session cache shared by every call on every
+// thread of the engine that owns them, and keep-alive connections reused from one call
+// to the next. Safe to call from several threads at once; destroy it only after every
+// call has returned.
 class RequestEngine {
  public:
   explicit RequestEngine(RequestOptions options = {});
