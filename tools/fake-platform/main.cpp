@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// velkor-fake-platform: the fake Velkor platform as a program, for the demo and for trying
+// the client by hand. Serves on 127.0.0.1 until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "tools/fake-platform/FakePlatform.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: velkor-fake-platform [--port N] [--account NAME] [--password TEXT] [--taker NAME]\n"
+               "                            [--throttle-interval-ms N] [--require-login]\n"
+               "  --port N                  listen on 127.0.0.1:N (default 18080; 0 = any free port)\n"
+               "  --account, --password     the one account that logs in (default demo / demo123)\n"
+               "  --taker NAME              the buyer account accepted after thexiaohao= (default: any)\n"
+               "  --throttle-interval-ms N  answer list pages asked faster than this with the throttle page\n"
+               "  --require-login           accept, my-tasks and payment need the session cookie\n");
+}
+
+bool ParseInt(const char* text, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0 || v > 1000000000) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  velkor::fake::FakePlatform::Options options;
+  options.port = 18080;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    } else if (arg == "--port" && hasValue) {
+      if (!ParseInt(argv[++i], options.port) || options.port > 65535) {
+        Usage();
+        return 2;
+      }
+    } else if (arg == "--account" && hasValue) {
+      options.account = argv[++i];
+    } else if (arg == "--password" && hasValue) {
+      options.password = argv[++i];
+    } else if (arg == "--taker" && hasValue) {
+      options.taker = argv[++i];
+    } else if (arg == "--throttle-interval-ms" && hasValue) {
+      if (!ParseInt(argv[++i], options.throttleIntervalMs)) {
+        Usage();
+        return 2;
+      }
+    } else if (arg == "--require-login") {
+      options.requireLogin = true;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  // Block the stop signals before any thread starts, then wait for one of them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  velkor::fake::FakePlatform platform(options);
+  if (!platform.listening()) {
+    std::fprintf(stderr, "velkor-fake-platform: cannot listen on 127.0.0.1:%d\n", options.port);
+    return 1;
+  }
+  std::printf("velkor-fake-platform listening on %s\n", platform.baseUrl().c_str());
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&signals, &received);
+  std::printf("velkor-fake-platform: stopping\n");
+  return 0;
+}
