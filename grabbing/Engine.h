@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "grabbing/DateStamp.h"
 #include "http/RequestEngine.h"
 #include "http/StopFlag.h"
 #include "platform/ClockSetter.h"
+#include "platform/Login.h"
 #include "platform/Window.h"
 
 namespace velkor::grabbing {
@@ -19,6 +21,9 @@ struct EngineConfig {
   std::filesystem::path runDirectory;   // holds Configuration.dll, LOG/, WAV/ring.wav
   http::RequestOptions request;         // 90 s time-out in the program, short in tests
   int throttlePauseMs = 2000;           // the pause after a throttled answer
+  int msPerDelaySecond = 1000;          // one second of 编辑框_延迟 (fixed-delay pacing)
+  int idlePassPauseMs = 50;             // a scan pass with nothing to fetch
+  DateSource today = TodayFromLocalClock;  // the day stamp of list URLs and history files
 };
 
 // The whole engine behind one window: the Start/Stop button's work, the work thread,
@@ -49,6 +54,8 @@ class Engine {
   [[nodiscard]] StopFlag& stopFlag();
   [[nodiscard]] PublisherHistory& history();
   [[nodiscard]] int grabbedCount() const;
+  // How the login of the latest start ended (the headless runner's exit status).
+  [[nodiscard]] platform::LoginOutcome lastLoginOutcome() const;
 
  private:
   struct Impl;

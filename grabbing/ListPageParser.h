@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "grabbing/TaskRecord.h"
+
+namespace velkor::grabbing {
+
+// The three positions that carry over from one task to the next within one walk of a
+// list page: order number, publisher and deposit. All 0 at the start of a walk.
+struct WalkCursors {
+  int order = 0;
+  int publisher = 0;
+  int deposit = 0;
+};
+
+// Cuts the next task of a GBK list page at the platform's fixed markers and byte
+// offsets, moving the cursors on. Empty when no deposit marker follows the deposit
+// cursor: the walk is over. A missing marker gives -1 and the arithmetic goes on with
+// it; every cut is clamped to the page, and each task moves the deposit cursor at
+// least 38 bytes forward, so a walk always ends.
+[[nodiscard]] std::optional<TaskRecord> CutNextTask(std::string_view page, WalkCursors& cursors);
+
+}  // namespace velkor::grabbing
