@@ -31,7 +31,8 @@ TEST(RecordingTest, KeepsHeaderOrderSpellingAndExactBodyOnOneConnection) {
       "X-Zed:   spaced value \r\n"
       "\r\n";
   // GBK bytes of 张三, a percent sign and a zero byte in the body, sent as they are.
-  const std::string body = std::string("thexiaohao=\xD5\xC5\xC8\xFD%&x=\0y", 23);
+  static constexpr char kBody[] = "thexiaohao=\xD5\xC5\xC8\xFD%&x=\0y";
+  const std::string body(kBody, sizeof(kBody) - 1);
   const std::string post =
       "post /platform/pjieshou.asp?id=3 HTTP/1.1\r\n"
       "Host: 127.0.0.1\r\n"
