@@ -49,8 +49,15 @@ bool DibIsWhole(const QByteArray& dib, std::int64_t* paletteSize) {
   if (width <= 0 || width > kMaxDibSide || doubledHeight < 2 || doubledHeight / 2 > kMaxDibSide) return false;
   if (compression != 0) return false;  // BI_RGB only: what icon resources use
   switch (bitsPerPixel) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return false;
   }
   std::int64_t palette = 0;
   if (bitsPerPixel <= 8) {

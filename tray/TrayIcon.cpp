@@ -106,8 +106,7 @@ QSystemTrayIcon::MessageIcon TrayIcon::MessageIconForKind(int iconKind) {
   }
 }
 
-void TrayIcon::ShowTrayBalloon(const QString& title, const QString& text, int iconKind, int displayMs,
-                               bool autoHide) {
+void TrayIcon::ShowTrayBalloon(const QString& title, const QString& text, int iconKind, int displayMs, bool autoHide) {
   Q_ASSERT(QThread::currentThread() == thread());
   const int shownMs = displayMs > 0 ? displayMs : 0;
   m_surface->showBalloon(title, text, MessageIconForKind(iconKind), autoHide ? shownMs : kDesktopBalloonMs);

@@ -8,8 +8,8 @@
 namespace velkor::assets {
 
 struct IcoEntryImage {
-  QImage image;         // square, at most 256 px
-  bool pngCompressed;   // PNG data instead of a 32-bpp DIB with its AND mask
+  QImage image;        // square, at most 256 px
+  bool pngCompressed;  // PNG data instead of a 32-bpp DIB with its AND mask
 };
 
 // Builds an .ico file holding the images in the given order, each at 32 bits per pixel.

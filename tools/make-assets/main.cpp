@@ -25,8 +25,8 @@ QByteArray MakeIcon(IconPicture picture) {
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(bytes) != bytes.size() || !file.flush()) {
+  if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+      !file.flush()) {
     std::fprintf(stderr, "velkor-make-assets: cannot write %s\n", qPrintable(path));
     return false;
   }
