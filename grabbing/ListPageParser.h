@@ -16,11 +16,28 @@ struct WalkCursors {
   int deposit = 0;
 };
 
+// One task's fields as views into the page they were cut from; the walk copies them
+// into a TaskRecord only for a task it judges, so most tasks cost no allocation.
+struct TaskView {
+  std::string_view orderNumber;
+  std::string_view praiseText;
+  std::string_view publisher;
+  std::string_view deposit;
+  std::string_view publishTime;
+  std::string_view status;
+  std::string_view acceptPath;
+
+  [[nodiscard]] TaskRecord ToRecord() const;
+};
+
 // Cuts the next task of a GBK list page at the platform's fixed markers and byte
 // offsets, moving the cursors on. Empty when no deposit marker follows the deposit
 // cursor: the walk is over. A missing marker gives -1 and the arithmetic goes on with
 // it; every cut is clamped to the page, and each task moves the deposit cursor at
-// least 38 bytes forward, so a walk always ends.
+// least 38 bytes forward, so a walk always ends. The views live as long as the page.
+[[nodiscard]] std::optional<TaskView> CutNextTaskView(std::string_view page, WalkCursors& cursors);
+
+// The same, copied into a record.
 [[nodiscard]] std::optional<TaskRecord> CutNextTask(std::string_view page, WalkCursors& cursors);
 
 }  // namespace velkor::grabbing

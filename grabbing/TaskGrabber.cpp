@@ -116,11 +116,13 @@ void TaskGrabber::HandleListPage(std::string_view page) {
       std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string& waiting = Texts().waiting;
   WalkCursors cursors;
-  while (std::optional<TaskRecord> task = CutNextTask(page, cursors)) {
+  while (std::optional<TaskView> task = CutNextTaskView(page, cursors)) {
     if (!text::contains(task->status, waiting)) continue;
+    std::optional<TaskRecord> record;
     for (const PraiseMode& mode : PraiseModes()) {
       if (!m_context.window.ReadFlag(mode.enabled) || !text::contains(task->praiseText, mode.marker)) continue;
-      JudgeTask(*task);
+      if (!record) record = task->ToRecord();
+      JudgeTask(*record);
       if (m_context.Stopped()) return;
     }
     if (m_context.Stopped()) return;
