@@ -249,11 +249,12 @@ class TrayIconTest : public QObject {
   }
 
   void aSecondBalloonRestartsTheHideTime() {
-    constexpr int kDisplayMs = 200;
+    // The second balloon comes well inside the first one's time, with room for a slow machine.
+    constexpr int kDisplayMs = 400;
     m_tray->ShowTrayBalloon(QStringLiteral("一"), QStringLiteral("first"), 1, kDisplayMs, true);
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= kDisplayMs / 2, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= kDisplayMs / 3, kWait);
     QCOMPARE(m_record.balloonHides, 0);
 
     QElapsedTimer sinceSecond;
