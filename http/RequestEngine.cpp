@@ -156,7 +156,16 @@ struct RequestEngine::Impl {
     curl_easy_cleanup(handle);
   }
 
-  // Sets every option of one hop on a handle fresh from curl_easy_reset. Returns false
+  // Back to libcurl's defaults, live connections kept. libcurl 7.88 leaks the list of
+  // cookie files on curl_easy_reset (fixed upstream in 8.0), so it is emptied first;
+  // that also detaches the shared cookie store, which joining the share again restores.
+  void ResetHandle(CURL* h) const {
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
+    curl_easy_reset(h);
+    if (share != nullptr) curl_easy_setopt(h, CURLOPT_SHARE, share);
+  }
+
+  // Sets every option of one hop on a handle fresh from ResetHandle. Returns false
   // when libcurl refuses one (the call then fails as an unreachable platform would).
   bool Configure(CURL* h, const Hop& hop, const std::string& body, curl_slist* headers, BodySink& sink,
                  long timeoutMs) const {
@@ -235,7 +244,7 @@ struct RequestEngine::Impl {
       if (!headers) return {};
       BodySink sink;
       sink.cap = options.maxBodyBytes;
-      curl_easy_reset(h);
+      ResetHandle(h);
       if (!Configure(h, hop, body, headers.get(), sink, static_cast<long>(left))) return {};
       const CURLcode rc = curl_easy_perform(h);
       long status = 0;
