@@ -17,12 +17,12 @@ namespace velkor::grabbing {
 class PublisherHistory;
 
 struct EngineConfig {
-  std::string baseUrl;                  // PlatformBaseUrl, e.g. "http://127.0.0.1:18080"
-  std::filesystem::path runDirectory;   // holds Configuration.dll, LOG/, WAV/ring.wav
-  http::RequestOptions request;         // 90 s time-out in the program, short in tests
-  int throttlePauseMs = 2000;           // the pause after a throttled answer
-  int msPerDelaySecond = 1000;          // one second of 编辑框_延迟 (fixed-delay pacing)
-  int idlePassPauseMs = 50;             // a scan pass with nothing to fetch
+  std::string baseUrl;                     // PlatformBaseUrl, e.g. "http://127.0.0.1:18080"
+  std::filesystem::path runDirectory;      // holds Configuration.dll, LOG/, WAV/ring.wav
+  http::RequestOptions request;            // 90 s time-out in the program, short in tests
+  int throttlePauseMs = 2000;              // the pause after a throttled answer
+  int msPerDelaySecond = 1000;             // one second of 编辑框_延迟 (fixed-delay pacing)
+  int idlePassPauseMs = 50;                // a scan pass with nothing to fetch
   DateSource today = TodayFromLocalClock;  // the day stamp of list URLs and history files
 };
 

@@ -38,16 +38,14 @@ struct GrabTexts {
   std::string taken = text::Utf8ToGbk("任务已经成功领取");
   std::string refusedTail = text::Utf8ToGbk("软件自动停止扫描.....\r\n");
   std::string missedHead = text::Utf8ToGbk("此任务您抢的时候同时有：");
-  std::string missedTail =
-      text::Utf8ToGbk("再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n继续扫描......\r\n");
+  std::string missedTail = text::Utf8ToGbk("再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n继续扫描......\r\n");
   std::string paidMarker = text::Utf8ToGbk("您已经支付成功，必须立刻通知对方回本平台 确认发货 处理");
   std::string paidLine = text::Utf8ToGbk("您已经支付成功，必须立刻通知对方回本平台 确认发货.....\r\n");
   std::string wonTail = text::Utf8ToGbk("此任务乎合条件已经接手\r\n继续扫描......\r\n");
   std::string targetReached = text::Utf8ToGbk("您已经达到您规定的任务数了!!\r\n");
   std::string balloonTitle = text::Utf8ToGbk("任务提示");
   std::string balloonText = text::Utf8ToGbk("您接到一个任了，赶快去看看吧");
-  std::string reloginWrongUserName =
-      text::Utf8ToGbk("重新登录被平台拒绝：你的用户名错误！软件自动停止扫描.....\r\n");
+  std::string reloginWrongUserName = text::Utf8ToGbk("重新登录被平台拒绝：你的用户名错误！软件自动停止扫描.....\r\n");
   std::string reloginWrongPassword = text::Utf8ToGbk("重新登录被平台拒绝：您的密码错误！软件自动停止扫描.....\r\n");
 };
 
@@ -112,8 +110,8 @@ void TaskGrabber::ScanLoop() {
 }
 
 void TaskGrabber::HandleListPage(std::string_view page) {
-  m_random.seed(static_cast<std::minstd_rand::result_type>(
-      std::chrono::steady_clock::now().time_since_epoch().count()));
+  m_random.seed(
+      static_cast<std::minstd_rand::result_type>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string& waiting = Texts().waiting;
   WalkCursors cursors;
   while (std::optional<TaskView> task = CutNextTaskView(page, cursors)) {

@@ -24,8 +24,8 @@ const Labels& TheLabels() {
 
 std::string TaskLine(const TaskRecord& task) {
   const Labels& l = TheLabels();
-  return l.name + task.publisher + l.order + task.orderNumber + l.deposit + task.deposit + l.time +
-         task.publishTime + l.status + task.status;
+  return l.name + task.publisher + l.order + task.orderNumber + l.deposit + task.deposit + l.time + task.publishTime +
+         l.status + task.status;
 }
 
 std::string AcceptedLine(const TaskRecord& task) {

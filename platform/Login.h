@@ -9,11 +9,11 @@ namespace velkor::platform {
 
 // How a login ended.
 enum class LoginOutcome {
-  LoggedIn,        // the logged-in page with the user's level: work may start
-  WrongUserName,   // "用户名错误"
-  WrongPassword,   // "密码错误！" (the Start click) or any "密码错误" (the re-login)
-  NotReady,        // neither refused nor ready: "密码错误" without "！", or "我的谷仓" without "用户等级"
-  Stopped,         // the stop flag was raised while logging in
+  LoggedIn,       // the logged-in page with the user's level: work may start
+  WrongUserName,  // "用户名错误"
+  WrongPassword,  // "密码错误！" (the Start click) or any "密码错误" (the re-login)
+  NotReady,       // neither refused nor ready: "密码错误" without "！", or "我的谷仓" without "用户等级"
+  Stopped,        // the stop flag was raised while logging in
 };
 
 // One login POST with the trimmed, form-escaped user name and password read live from

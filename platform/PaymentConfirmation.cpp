@@ -31,7 +31,8 @@ constexpr std::string_view kClosingMarker = "')\"";
 
 std::string ConfirmPayment(const WorkContext& context) {
   std::string page;
-  if (const char* path = MyTasksPath(context.window.ReadShopArea())) page = context.requests.HttpRequest(context.PlatformUrl(path));
+  if (const char* path = MyTasksPath(context.window.ReadShopArea()))
+    page = context.requests.HttpRequest(context.PlatformUrl(path));
 
   // Every area's confirmation names the Taobao my-tasks page as its referrer.
   const std::string referer = "Referer: " + context.PlatformUrl("k_renwu.asp?chuli=myrenwu&lei=?") + "\r\n";

@@ -8,8 +8,8 @@ namespace velkor::platform {
 
 const PlatformMarkers& Markers() {
   static const PlatformMarkers markers{
-      text::Utf8ToGbk("我的谷仓"),     text::Utf8ToGbk("用户等级"),           text::Utf8ToGbk("用户名错误"),
-      text::Utf8ToGbk("密码错误"),     text::Utf8ToGbk("密码错误！"),         text::Utf8ToGbk("系统拒绝您的大量请求"),
+      text::Utf8ToGbk("我的谷仓"),   text::Utf8ToGbk("用户等级"),   text::Utf8ToGbk("用户名错误"),
+      text::Utf8ToGbk("密码错误"),   text::Utf8ToGbk("密码错误！"), text::Utf8ToGbk("系统拒绝您的大量请求"),
       text::Utf8ToGbk("您刷新过快"),
   };
   return markers;

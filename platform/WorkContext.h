@@ -12,9 +12,9 @@ namespace velkor::platform {
 
 // Pauses of the work; the program uses the platform's figures, tests shrink them.
 struct Pacing {
-  int throttlePauseMs = 2000;    // after a throttled answer (login, smart pacing, accept)
-  int msPerDelaySecond = 1000;   // one second of 编辑框_延迟 in the fixed-delay waits
-  int idlePassPauseMs = 50;      // a scan pass that had nothing to fetch
+  int throttlePauseMs = 2000;   // after a throttled answer (login, smart pacing, accept)
+  int msPerDelaySecond = 1000;  // one second of 编辑框_延迟 in the fixed-delay waits
+  int idlePassPauseMs = 50;     // a scan pass that had nothing to fetch
 };
 
 // What every step of the work talks to: the window, the platform, the stop flag.

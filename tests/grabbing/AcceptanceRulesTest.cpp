@@ -24,8 +24,8 @@ TEST(Blacklist, SplitsAtBothCommasTrimsAndDropsEmptyNames) {
   const std::vector<BlacklistCase> cases = {
       {"", {}},
       {"张三,李四", {"张三", "李四"}},
-      {"张三，李四", {"张三", "李四"}},           // full-width comma
-      {"张三, 李四", {"张三", "李四"}},           // a space after the comma
+      {"张三，李四", {"张三", "李四"}},         // full-width comma
+      {"张三, 李四", {"张三", "李四"}},         // a space after the comma
       {"　张三　，　李四 ", {"张三", "李四"}},  // ideographic spaces
       {",,张三,,", {"张三"}},
       {" , ，", {}},
@@ -54,7 +54,8 @@ TEST(TaskLine, JoinsTheFieldsWithTheLogsLabels) {
   t.publishTime = "2010-6-21 9:05:00";
   t.status = G("等待任务接手人");
   t.acceptPath = "ignored";
-  EXPECT_EQ(TaskLine(t), G("姓名：张三 订单号：VK1 单保金额：50.00 发布时间：2010-6-21 9:05:00 发布状态：等待任务接手人"));
+  EXPECT_EQ(TaskLine(t),
+            G("姓名：张三 订单号：VK1 单保金额：50.00 发布时间：2010-6-21 9:05:00 发布状态：等待任务接手人"));
   EXPECT_EQ(AcceptedLine(t), G("姓名：张三 订单号：VK1 单保金额：50.00元 发布时间：2010-6-21 9:05:00\r\n"));
 }
 
@@ -63,8 +64,7 @@ TEST(ListUrls, TheTwelveListPagesAndTheirEncodings) {
   const std::vector<std::vector<std::string>> expected = {
       {"taobaoList.asp?looklei=0&time=2010621", "taobaoList.asp?looklei=1", "taobaoList.asp?looklei=2",
        "taobaoList.asp?looklei=3"},
-      {"paipaiList.asp?looklei=0", "paipaiList.asp?looklei=1", "paipaiList.asp?looklei=2",
-       "paipaiList.asp?looklei=3"},
+      {"paipaiList.asp?looklei=0", "paipaiList.asp?looklei=1", "paipaiList.asp?looklei=2", "paipaiList.asp?looklei=3"},
       {"youaList.asp?looklei=0&time=2010621", "youaList.asp?looklei=1", "youaList.asp?looklei=2",
        "youaList.asp?looklei=3"},
   };

@@ -70,8 +70,13 @@ class ListPageHandlerTest : public ::testing::Test {
  protected:
   ListPageHandlerTest()
       : m_context{m_window, m_requests, "http://127.0.0.1:1", m_stop, platform::Pacing{}},
-        m_history(m_dir.path(), [] { return LocalDate{2010, 6, 21}; }),
-        m_grabber(m_context, m_history, m_dir.path(), [] { return LocalDate{2010, 6, 21}; }) {
+        m_history(m_dir.path(),
+                  [] {
+                    return LocalDate{2010, 6, 21};
+                  }),
+        m_grabber(m_context, m_history, m_dir.path(), [] {
+          return LocalDate{2010, 6, 21};
+        }) {
     m_window.Edit([](settings::Settings& s) {
       s.publisherBlacklist = "seller";  // every task's publisher: no task gets as far as a request
       s.depositMin = "0";
@@ -119,8 +124,8 @@ TEST_F(ListPageHandlerTest, ACellWithTwoModesIsJudgedForEachEnabledModeInOrder) 
 
 TEST_F(ListPageHandlerTest, TasksThatDoNotWaitOrWhoseModeIsOffAreSkippedSilently) {
   m_window.Edit([](settings::Settings& s) { s.praiseNowNoText = true; });
-  m_grabber.HandleListPage(fake::RenderListPage(
-      {Spec("马上带字好评"), Spec("马上<b>不</b>带字好评", "已被接手"), Spec("3天后带字好评")}));
+  m_grabber.HandleListPage(
+      fake::RenderListPage({Spec("马上带字好评"), Spec("马上<b>不</b>带字好评", "已被接手"), Spec("3天后带字好评")}));
   EXPECT_TRUE(Logs().empty());
 }
 

@@ -101,8 +101,8 @@ TEST(ListPageParser, AMissingProfileLinkFlowsOnAsTheArithmeticSays) {
 }
 
 TEST(ListPageParser, APageWithoutDepositMarkerHasNoTask) {
-  for (const std::string& page :
-       {std::string(), G("<html>系统拒绝您的大量请求，您刷新过快</html>"), std::string("list1 UserInfo.asp?uid=x' <p>")}) {
+  for (const std::string& page : {std::string(), G("<html>系统拒绝您的大量请求，您刷新过快</html>"),
+                                  std::string("list1 UserInfo.asp?uid=x' <p>")}) {
     WalkCursors cursors;
     EXPECT_FALSE(CutNextTask(page, cursors).has_value());
   }
@@ -127,15 +127,16 @@ TEST(ListPageParser, EveryWalkEndsAndStaysInsideThePage) {
   EXPECT_LE(tasks.size(), soup.size() / 38 + 1);
 
   std::mt19937 random(7);
-  const std::vector<std::string> pieces = {marker, "list1", "<p>", "</p>", "\t\t\t<p>", "UserInfo.asp?uid=", "'", "<",
-                                           ")", "('", "  <p>", "<li class=\"list2\">", " </li>", "\xB0\xA1", "x"};
+  const std::vector<std::string> pieces = {marker,   "list1",    "<p>", "</p>", "\t\t\t<p>", "UserInfo.asp?uid=",
+                                           "'",      "<",        ")",   "('",   "  <p>",     "<li class=\"list2\">",
+                                           " </li>", "\xB0\xA1", "x"};
   for (int round = 0; round < 200; ++round) {
     std::string page;
     const int n = static_cast<int>(random() % 120);
     for (int i = 0; i < n; ++i) page += pieces[random() % pieces.size()];
     for (const TaskRecord& t : Walk(page)) {
-      for (const std::string* f : {&t.orderNumber, &t.praiseText, &t.publisher, &t.deposit, &t.publishTime, &t.status,
-                                   &t.acceptPath})
+      for (const std::string* f :
+           {&t.orderNumber, &t.praiseText, &t.publisher, &t.deposit, &t.publishTime, &t.status, &t.acceptPath})
         EXPECT_LE(f->size(), page.size());
     }
   }

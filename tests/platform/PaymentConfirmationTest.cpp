@@ -45,8 +45,8 @@ class PaymentConfirmationTest : public ::testing::Test {
 TEST_F(PaymentConfirmationTest, ConfirmsEveryButtonOfTheAreasPageInPageOrder) {
   const std::string myTasks = fake::FakePlatform::MyTasksTarget(2);
   ASSERT_EQ(myTasks, "/platform/p_renwu.asp?chuli=myrenwu&lei=?");
-  m_platform.Script(myTasks, fake::Answer{200, "<table>" + Button("7", "x.asp?id=7") + Button("8", "y.asp?id=8") +
-                                                   "</table>"});
+  m_platform.Script(myTasks,
+                    fake::Answer{200, "<table>" + Button("7", "x.asp?id=7") + Button("8", "y.asp?id=8") + "</table>"});
   m_platform.Script("/platform/x.asp?id=7", fake::Answer{200, "first"});
   m_platform.Script("/platform/y.asp?id=8", fake::Answer{200, "second"});
 
@@ -88,8 +88,9 @@ TEST_F(PaymentConfirmationTest, AButtonWhoseAddressHoldsWhiteSpaceIsSkipped) {
 }
 
 TEST_F(PaymentConfirmationTest, AStopDuringTheFirstOfThreeConfirmationsSendsNoMore) {
-  m_platform.Script(fake::FakePlatform::MyTasksTarget(2),
-                    fake::Answer{200, Button("1", "c.asp?id=1") + Button("2", "c.asp?id=2") + Button("3", "c.asp?id=3")});
+  m_platform.Script(
+      fake::FakePlatform::MyTasksTarget(2),
+      fake::Answer{200, Button("1", "c.asp?id=1") + Button("2", "c.asp?id=2") + Button("3", "c.asp?id=3")});
   fake::Answer slow{200, "one"};
   slow.delay = 200ms;
   m_platform.Script("/platform/c.asp?id=1", slow);

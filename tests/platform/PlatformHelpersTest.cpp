@@ -47,7 +47,8 @@ TEST(IsRequestablePath, RefusesControlCharactersAndWhiteSpace) {
   EXPECT_TRUE(IsRequestablePath("k_jieshou.asp?id=1"));
   EXPECT_TRUE(IsRequestablePath(""));
   EXPECT_TRUE(IsRequestablePath(G("x.asp?name=张三")));
-  for (const char* bad : {"a b", "a\tb", "a\r\nHost: evil", "a\x7F", "x\x01"}) EXPECT_FALSE(IsRequestablePath(bad)) << bad;
+  for (const char* bad : {"a b", "a\tb", "a\r\nHost: evil", "a\x7F", "x\x01"})
+    EXPECT_FALSE(IsRequestablePath(bad)) << bad;
   EXPECT_FALSE(IsRequestablePath(std::string("a\0b", 3)));
 }
 

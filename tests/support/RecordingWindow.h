@@ -23,12 +23,12 @@ class RecordingWindow : public Window {
 
   struct Call {
     Kind kind;
-    std::string text;      // log text, caption, message text, balloon text, sound path, count text
-    std::string title;     // message and balloon title
+    std::string text;   // log text, caption, message text, balloon text, sound path, count text
+    std::string title;  // message and balloon title
     Colour colour = Colour::Black;
-    bool enabled = false;  // start button
-    int number = 0;        // flashes; balloon icon kind
-    int displayMs = 0;     // balloon
+    bool enabled = false;   // start button
+    int number = 0;         // flashes; balloon icon kind
+    int displayMs = 0;      // balloon
     bool autoHide = false;  // balloon
   };
 
