@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// Measures the list-page walk (HandleListPage over a 1 MB page of 2,000 tasks) against
+// a memchr/memmem pass over the same page, in the same run. Not a test.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "grabbing/ListPageParser.h"
+#include "grabbing/PublisherHistory.h"
+#include "grabbing/TaskGrabber.h"
+#include "http/RequestEngine.h"
+#include "platform/WorkContext.h"
+#include "text/Encoding.h"
+#include "tools/fake-platform/ListPageTemplate.h"
+
+namespace {
+
+using namespace velkor;
+using Clock = std::chrono::steady_clock;
+
+// A window whose praise modes are all off: the walk cuts every task and judges none.
+class QuietWindow final : public Window {
+ public:
+  std::string ReadText(std::string settings::Settings::*field) override { return m_settings.*field; }
+  bool ReadFlag(bool settings::Settings::*field) override { return m_settings.*field; }
+  int ReadShopArea() override { return 1; }
+  bool ReadZone(int) override { return false; }
+  std::string GrabbedCountText() override { return {}; }
+  void SetGrabbedCountText(const std::string&) override {}
+  void AppendLog(const std::string&, Colour) override {}
+  void AppendAccepted(const std::string&, Colour) override {}
+  void SetStartButton(const std::string&, bool) override {}
+  void ShowMessage(const std::string&, const std::string&) override {}
+  void FlashTray(int) override {}
+  void ShowBalloon(const std::string&, const std::string&, int, int, bool) override {}
+  void PlaySound(const std::string&) override {}
+
+ private:
+  settings::Settings m_settings;
+};
+
+std::string BuildPage(int tasks) {
+  std::vector<fake::TaskSpec> specs;
+  for (int i = 0; i < tasks; ++i) {
+    fake::TaskSpec t;
+    t.orderNumber = "VK" + std::to_string(10000000 + i);
+    t.publisher = i % 3 == 0 ? "卖家_" + std::to_string(i) : "seller_" + std::to_string(i);
+    t.deposit = std::to_string(1 + i % 300) + ".00";
+    t.praiseCell = i % 2 == 0 ? "马上带字好评" : "马上<b>不</b>带字好评";
+    t.acceptPath = "k_jieshou.asp?id=" + std::to_string(i);
+    t.linkId = std::to_string(i);
+    t.publishTimeAsListItem = i % 4 == 0;
+    // A short remark in every other praise cell brings the page to about 1 MB.
+    if (i % 2 == 1) t.praiseCell += "<span>收货后好评，勿提前确认收货。</span>";
+    specs.push_back(std::move(t));
+  }
+  return fake::RenderListPage(specs);
+}
+
+// Median and best of the rounds: the machine is shared, so the best is the figure that
+// other processes disturb least.
+struct Timing {
+  double median;
+  double best;
+};
+
+template <typename F>
+Timing Measure(int rounds, F&& f) {
+  std::vector<double> times;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = Clock::now();
+    f();
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.front()};
+}
+
+}  // namespace
+
+int main() {
+  const std::string page = BuildPage(2000);
+  const double megabytes = static_cast<double>(page.size()) / (1024.0 * 1024.0);
+
+  QuietWindow window;
+  http::RequestEngine requests;
+  StopFlag stop{0};
+  platform::WorkContext context{window, requests, "http://127.0.0.1:1", stop, platform::Pacing{}};
+  grabbing::PublisherHistory history("/nonexistent-velkor-bench");
+  grabbing::TaskGrabber grabber(context, history, "/nonexistent-velkor-bench", grabbing::TodayFromLocalClock);
+
+  // The same walk's task count, to prove it saw every task.
+  int cut = 0;
+  grabbing::WalkCursors cursors;
+  while (grabbing::CutNextTask(page, cursors)) ++cut;
+
+  const int rounds = 31;
+  const Timing walk = Measure(rounds, [&] { grabber.HandleListPage(page); });
+
+  const std::string marker = text::Utf8ToGbk("担保金给买方");
+  volatile std::size_t sink = 0;
+  const Timing memmemPass = Measure(rounds, [&] {
+    std::size_t n = 0;
+    const char* p = page.data();
+    const char* end = page.data() + page.size();
+    while (const void* hit = memmem(p, static_cast<std::size_t>(end - p), marker.data(), marker.size())) {
+      ++n;
+      p = static_cast<const char*>(hit) + marker.size();
+    }
+    sink = n;
+  });
+  const Timing memchrPass = Measure(rounds, [&] {
+    std::size_t n = 0;
+    const char* p = page.data();
+    const char* end = page.data() + page.size();
+    while (const void* hit = memchr(p, '<', static_cast<std::size_t>(end - p))) {
+      ++n;
+      p = static_cast<const char*>(hit) + 1;
+    }
+    sink = n;
+  });
+  (void)sink;
+
+  std::printf("page: %.2f MB, %d tasks cut; median / best of %d rounds\n", megabytes, cut, rounds);
+  auto row = [&](const char* name, const Timing& t) {
+    std::printf("%-20s: %7.3f / %7.3f ms  %7.0f / %7.0f MB/s\n", name, t.median * 1e3, t.best * 1e3,
+                megabytes / t.median, megabytes / t.best);
+  };
+  row("HandleListPage walk", walk);
+  row("memmem deposit pass", memmemPass);
+  row("memchr '<' pass", memchrPass);
+  std::printf("walk / memmem pass = %.2f / %.2f, walk / memchr pass = %.2f / %.2f (goal <= 3)\n",
+              walk.median / memmemPass.median, walk.best / memmemPass.best, walk.median / memchrPass.median,
+              walk.best / memchrPass.best);
+  return 0;
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include <unistd.h>
+
+#include <csignal>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/HeadlessRun.h"
+#include "cli/RunEnvironment.h"
+#include "cli/RunnerOptions.h"
+#include "platform/ClockSetter.h"
+#include "settings/PasswordStore.h"
+
+int main(int argc, char** argv) {
+  using namespace velkor;
+  const cli::ParsedArguments parsed = cli::ParseRunnerArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "velkor-grab: " << parsed.error << "\nTry 'velkor-grab --help'.\n";
+    return cli::kExitUsage;
+  }
+  if (parsed.options.help) {
+    std::cout << cli::HelpText();
+    return cli::kExitWorkEnded;
+  }
+
+  // Ctrl-C and SIGTERM are taken synchronously by the main thread: blocked here, before
+  // any thread starts, so that every thread inherits the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const cli::StopRequestWait waitForStop = [&stopSignals](std::chrono::milliseconds timeout) {
+    timespec wait{static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
+    return sigtimedwait(&stopSignals, nullptr, &wait) > 0;
+  };
+
+  cli::HeadlessRunPlaces places;
+  places.runDirectory = cli::RunDirectory();
+  places.baseUrl = cli::PlatformBaseUrl();
+  places.colours = isatty(STDOUT_FILENO) == 1;
+  settings::SecretServicePasswordStore passwords;
+  platform::SystemClockSetter clock;
+  return cli::RunHeadless(parsed.options, places, passwords, clock, waitForStop, std::cout, std::cerr);
+}
