@@ -487,6 +487,38 @@ TEST_F(EngineTest, FixedDelayPacingWaitsAndMovesOnWithoutRefetching) {
   EXPECT_GE(lists[1].arrival - lists[0].arrival, std::chrono::milliseconds(3 * kMsPerDelaySecond));
 }
 
+TEST_F(EngineTest, AnAcceptPathWithWhiteSpaceIsNeverRequestedAndCountsAsMissed) {
+  fake::TaskSpec spec = Task(1);
+  spec.acceptPath = "k_jieshou.asp?id=1 HTTP/1.1";
+  m_platform.AddTask(spec);
+  auto s = Working(1);
+  s.targetCount = "3";
+  Settings(s);
+  m_engine->OnStartClicked();
+  ASSERT_TRUE(WaitForLog(G("此任务您抢的时候同时有：")));
+  m_engine->RequestStop();
+  ASSERT_TRUE(WaitIdle(5s));
+  for (const auto& r : m_platform.Requests()) EXPECT_EQ(r.target.find("/platform/k_jieshou.asp"), std::string::npos);
+  EXPECT_EQ(To(kLogin).size(), 1u);  // no re-login either: nothing was sent
+  const auto log = WorkLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1].colour, Colour::Blue);
+}
+
+TEST_F(EngineTest, SmartPacingRefetchesAThrottledZoneAfterEachPause) {
+  const std::string zone0 = fake::FakePlatform::ListTarget(1, 0, "2010621");
+  m_platform.ScriptThrottle(zone0, 3);
+  m_platform.AddTask(Task(1));
+  RunToTheEnd();
+  const auto lists = To("/platform/taobaoList.asp");
+  ASSERT_EQ(lists.size(), 4u);
+  for (std::size_t i = 1; i < lists.size(); ++i) {
+    EXPECT_EQ(lists[i].target, zone0);
+    EXPECT_GE(lists[i].arrival - lists[i - 1].arrival, std::chrono::milliseconds(kThrottlePauseMs));
+  }
+  EXPECT_EQ(m_engine->grabbedCount(), 1);
+}
+
 class SlowBackOffTest : public EngineTest {
  protected:
   SlowBackOffTest() : EngineTest(10000) {}
