@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QTextCharFormat>
+
+#include "platform/Window.h"
+
+class QTextEdit;
+
+namespace velkor::app {
+
+// A Windows colour value (0x00BBGGRR) as a Qt colour.
+[[nodiscard]] QColor ToQColor(Colour colour);
+
+// The character format of every log append: face 宋体 (or the first installed
+// fallback with the same look) at 10 points, no effects, in the given colour.
+[[nodiscard]] QTextCharFormat LogFormat(Colour colour);
+
+// Appends text in one colour at the end of a log, as plain text: page text never
+// turns into markup. Each CR LF becomes one line break and nothing else is added or
+// trimmed. A reader whose caret stood at the end keeps following the new text; one
+// who has placed it elsewhere or selected text keeps that.
+void AppendColouredText(QTextEdit& log, const QString& text, Colour colour);
+
+}  // namespace velkor::app

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include "Dialogs.h"
+#include "GbkConversion.h"
+#include "LogView.h"
+#include "MainWindowLayout.h"
+#include "SettingsBinding.h"
+#include "WebViewHost.h"
+#include "settings/SettingsFile.h"
+
+namespace velkor::app {
+
+namespace {
+
+bool IsWebAddress(const QUrl& url) {
+  return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowConfig config, LiveSettings& live, Dialogs& dialogs,
+                       settings::PasswordStore& passwords, QWidget* parent)
+    : QMainWindow(parent), m_config(std::move(config)), m_dialogs(dialogs), m_passwords(passwords) {
+  setObjectName(QStringLiteral("主窗口"));
+  setWindowTitle(QStringLiteral("Velkor维柯网抢任务系统V3.0"));
+  // The controls' fixed places were drawn for 宋体 at 9 points, whose Latin letters and
+  // spaces are half as wide as a Chinese character; captions pad with spaces around the
+  // fields set into them. Noto Sans Mono CJK keeps those widths where 宋体 is missing.
+  QFont face = font();
+  face.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans Mono CJK SC"),
+                    QStringLiteral("Noto Sans CJK SC")});
+  face.setPointSize(9);
+  setFont(face);
+
+  m_form.Build(*this);
+  m_binding = std::make_unique<SettingsBinding>(m_form, live);
+  m_form.central->installEventFilter(this);
+  ConnectCommands();
+
+  resize(778, 564);
+  move(50, 50);
+
+  m_form.shopArea->setCurrentIndex(0);
+  m_form.zones->setCurrentRow(0);
+  m_form.tabs->setCurrentIndex(0);
+  LoadSettingsIntoControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::ConnectCommands() {
+  connect(m_form.startButton, &QPushButton::clicked, this, &MainWindow::startClicked);
+  connect(m_form.saveButton, &QPushButton::clicked, this, &MainWindow::SaveSettingsClicked);
+  connect(m_form.chooseSoundButton, &QPushButton::clicked, this, &MainWindow::ChooseSoundFileClicked);
+  connect(m_form.clearLogButton, &QPushButton::clicked, m_form.activityLog, &QTextEdit::clear);
+  connect(m_form.clearAcceptedButton, &QPushButton::clicked, m_form.acceptedList, &QTextEdit::clear);
+  connect(m_form.openInsideButton, &QPushButton::clicked, this, &MainWindow::OpenInsideClicked);
+  connect(m_form.openOutsideButton, &QPushButton::clicked, this, &MainWindow::OpenOutsideClicked);
+  connect(m_form.helpAction, &QAction::triggered, this, &MainWindow::HelpClicked);
+
+  const std::array<std::pair<QAction*, QUrl>, 3> links = {{
+      {m_form.contactAction, m_config.about.ContactUrl()},
+      {m_form.mailAction, m_config.about.MailUrl()},
+      {m_form.homePageAction, m_config.about.HomePageUrl()},
+  }};
+  for (const auto& [action, url] : links) {
+    action->setEnabled(url.isValid() && !url.isEmpty());
+    connect(action, &QAction::triggered, this, [url = url] { QDesktopServices::openUrl(url); });
+  }
+}
+
+void MainWindow::LoadSettingsIntoControls() {
+  m_binding->Show(settings::LoadSettings(m_config.settingsFile, m_passwords));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The central widget's size is the client area below the menu bar. A minimised
+  // window has none; the pass after restoring lays everything out again.
+  if (watched == m_form.central && event->type() == QEvent::Resize && !isMinimized()) {
+    ApplyMainWindowLayout(m_form, m_form.central->width(), m_form.central->height());
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The window hides in the exit sequence, after the tray icon has gone.
+  event->ignore();
+  emit exitRequested();
+}
+
+QUrl MainWindow::LoginPageUrl() const {
+  return QUrl(m_config.platformBaseUrl + QStringLiteral("/platform/login.asp?chuli=login"));
+}
+
+QString MainWindow::HelpText() {
+  return QStringLiteral(
+      "1.配置\r\n   在配置界面填入信息，保存。\r\n\r\n2.运行\r\n   点击抢任务按钮开始\r\n   抢任务过程中可以修改配置，"
+      "保存后生效\r\n   抢到任务后，右下角图标会闪烁20下，弹出汽泡提示6秒.\t\r\n\r\n3.如果抢不到任务\r\n  "
+      "首先看看配置对不对"
+      "，店铺和收货方式是否选好，好评方式是否勾选，担保金范围是否合适。\r\n  再看看“抢任务”页的记录，"
+      "是否登录成功、是否在扫描。\r\n\r\n4.退出\r\n   关闭窗口，或在托盘图标的右键菜单中选择“退出程序”。");
+}
+
+void MainWindow::RestoreFromTray() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::MinimiseFromTray() { showMinimized(); }
+
+void MainWindow::SaveSettingsClicked() {
+  const settings::SaveResult result =
+      settings::SaveSettings(m_config.settingsFile, m_binding->FromControls(), m_passwords);
+  if (result.passwordInFile && !m_passwordInFileLogged) {
+    m_passwordInFileLogged = true;
+    AppendColouredText(*m_form.activityLog,
+                       QStringLiteral("没有可用的系统密钥环，密码保存在配置文件Configuration.dll中（只有本用户可读）。\r\n"),
+                       Colour::Black);
+  }
+  for (const settings::MessageBoxText& box : result.messages) {
+    m_dialogs.ShowMessage(FromGbk(box.title), FromGbk(box.text));
+  }
+}
+
+void MainWindow::ChooseSoundFileClicked() {
+  const std::optional<QString> chosen = m_dialogs.ChooseOpenFile(
+      QDir::currentPath() + QStringLiteral("/WAV"), QStringLiteral("文本文件（*.WAV）(*.WAV)"));
+  if (chosen) m_form.soundPath->setText(*chosen);
+}
+
+void MainWindow::OpenInsideClicked() {
+  showMaximized();
+  m_form.webView->Navigate(LoginPageUrl());
+}
+
+void MainWindow::OpenOutsideClicked() {
+  // Only a web address goes to the desktop's opener, never another kind of link.
+  const QUrl url = LoginPageUrl();
+  if (IsWebAddress(url)) QDesktopServices::openUrl(url);
+}
+
+void MainWindow::HelpClicked() { m_dialogs.ShowMessage(QStringLiteral("信息："), HelpText()); }
+
+}  // namespace velkor::app

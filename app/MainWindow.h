@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+
+#include "AboutLinks.h"
+#include "MainWindowForm.h"
+
+namespace velkor::settings {
+class PasswordStore;
+}
+
+namespace velkor::app {
+
+class Dialogs;
+class LiveSettings;
+class SettingsBinding;
+
+struct MainWindowConfig {
+  std::filesystem::path settingsFile;  // Configuration.dll of the run directory
+  QString platformBaseUrl;             // scheme and host, no path
+  AboutLinks about;
+};
+
+// The program's one window "Velkor维柯网抢任务系统V3.0": the four pages of the tab
+// control with their fixed places, the size-change rules, the settings controls bound
+// to the live settings, and the small commands (save, sound file, clearing the logs,
+// help, the login page inside and outside, the maker's links). The Start button and
+// the window's end are handed out as signals; the program wires them to the engine
+// and to the exit sequence.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MainWindow(MainWindowConfig config, LiveSettings& live, Dialogs& dialogs, settings::PasswordStore& passwords,
+             QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  [[nodiscard]] const MainWindowForm& form() const { return m_form; }
+
+  // The platform's login page, shown by the two web commands.
+  [[nodiscard]] QUrl LoginPageUrl() const;
+
+  // The help text of "使用帮助".
+  [[nodiscard]] static QString HelpText();
+
+  // A left click on the tray icon: normal size, visible, in front.
+  void RestoreFromTray();
+  // A middle click on the tray icon.
+  void MinimiseFromTray();
+
+  // The commands, as their controls and menu items call them.
+  void SaveSettingsClicked();
+  void ChooseSoundFileClicked();
+  void OpenInsideClicked();
+  void OpenOutsideClicked();
+  void HelpClicked();
+
+ signals:
+  // 按钮_开始 was clicked.
+  void startClicked();
+  // The window's close button: the program's exit sequence takes over.
+  void exitRequested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ConnectCommands();
+  void LoadSettingsIntoControls();
+
+  MainWindowConfig m_config;
+  Dialogs& m_dialogs;
+  settings::PasswordStore& m_passwords;
+  MainWindowForm m_form;
+  std::unique_ptr<SettingsBinding> m_binding;
+  bool m_passwordInFileLogged = false;
+};
+
+}  // namespace velkor::app

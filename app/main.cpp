@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include <QApplication>
+
+#include "EffectSoundPlayer.h"
+#include "EngineWorkControl.h"
+#include "ExitSequence.h"
+#include "FatalErrorHandler.h"
+#include "LiveSettings.h"
+#include "MainWindow.h"
+#include "QtDialogs.h"
+#include "QtWindow.h"
+#include "RunPlaces.h"
+#include "SingleInstance.h"
+#include "TrayIconPort.h"
+#include "grabbing/Engine.h"
+#include "platform/ClockSetter.h"
+#include "settings/PasswordStore.h"
+#include "tray/BuiltInIcons.h"
+#include "tray/TrayIcon.h"
+
+using namespace velkor;
+
+int main(int argc, char* argv[]) {
+  // The fatal error handler re-executes the program in this mode to show its box.
+  if (const std::optional<int> code = app::FatalErrorBoxCode(argc, argv)) {
+    app::ClearInheritedSignalMask();
+    QApplication application(argc, argv);
+    app::QtDialogs dialogs;
+    app::ShowFatalErrorBox(dialogs, *code);
+    return 0;
+  }
+
+  // The web view shares OpenGL contexts with the widgets; this must precede QApplication.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  // Closing the window starts the exit sequence; the program ends when it is done.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  app::QtDialogs dialogs;
+  app::SingleInstance instance;
+  if (!instance.TryAcquire()) {
+    dialogs.ShowMessage(QStringLiteral("警告"), QStringLiteral("您已经运行了一个程序！！"), app::Dialogs::Icon::Stop);
+    return 0;
+  }
+
+  app::InstallFatalErrorHandler();
+
+  const std::filesystem::path runDirectory = app::RunDirectory();
+  const QString baseUrl = app::PlatformBaseUrl();
+  settings::SecretServicePasswordStore passwords;
+  app::LiveSettings live;
+  app::MainWindow window({app::SettingsFileIn(runDirectory), baseUrl, app::AboutLinks::FromBuild()}, live, dialogs,
+                         passwords);
+  window.setWindowIcon(tray::NormalIcon());
+
+  tray::TrayIcon trayIcon;
+  app::TrayIconPort trayPort(trayIcon);
+  app::EffectSoundPlayer sound;
+  app::QtWindow engineWindow(window.form(), live, dialogs, trayPort, sound);
+
+  platform::SystemClockSetter clock;
+  grabbing::Engine engine(engineWindow, grabbing::EngineConfig{baseUrl.toStdString(), runDirectory, {}, 2000}, clock);
+  app::EngineWorkControl work(engine);
+  app::ExitSequence exitSequence(window, trayPort, work);
+
+  trayIcon.SetTrayIcon(window.windowIcon(), tray::TrayIcon::ProgramTip());
+  engine.LoadPublisherHistory();
+
+  QObject::connect(&window, &app::MainWindow::startClicked, &window, [&work] { work.OnStartClicked(); });
+  QObject::connect(&window, &app::MainWindow::exitRequested, &exitSequence, &app::ExitSequence::Begin);
+  QObject::connect(&trayIcon, &tray::TrayIcon::quitRequested, &exitSequence, &app::ExitSequence::Begin);
+  QObject::connect(&trayIcon, &tray::TrayIcon::restoreRequested, &window, &app::MainWindow::RestoreFromTray);
+  QObject::connect(&trayIcon, &tray::TrayIcon::minimiseRequested, &window, &app::MainWindow::MinimiseFromTray);
+  QObject::connect(&exitSequence, &app::ExitSequence::finished, &application, [] { QCoreApplication::exit(0); });
+
+  window.show();
+  return QApplication::exec();
+}

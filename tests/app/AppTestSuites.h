@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+// The QTest classes of the window's tests; each source file makes its own. The runner
+// (AppTestMain.cpp) lists them, so one executable runs them one at a time (one CTest
+// entry each) or all together.
+namespace velkor::app::testing {
+
+std::unique_ptr<QObject> MakeMainWindowFormTest();
+std::unique_ptr<QObject> MakeMainWindowLayoutTest();
+std::unique_ptr<QObject> MakeSettingsWindowTest();
+std::unique_ptr<QObject> MakeLogViewTest();
+std::unique_ptr<QObject> MakeQtWindowTest();
+std::unique_ptr<QObject> MakeExitSequenceTest();
+std::unique_ptr<QObject> MakeUserCommandsTest();
+std::unique_ptr<QObject> MakeSingleInstanceTest();
+std::unique_ptr<QObject> MakeFatalErrorHandlerTest();
+
+}  // namespace velkor::app::testing

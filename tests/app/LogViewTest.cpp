@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// The coloured appends of the two logs: colours, face and size per fragment, text kept
+// exactly, CR LF as one line break, markup kept as text, and the reader's caret.
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFragment>
+
+#include "AppTestSuites.h"
+#include "app/LogView.h"
+
+namespace velkor::app::testing {
+
+namespace {
+
+struct Fragment {
+  QString text;
+  QColor colour;
+  QString family;
+  qreal pointSize = 0;
+  bool bold = false;
+};
+
+std::vector<Fragment> Fragments(const QTextDocument& document) {
+  std::vector<Fragment> fragments;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (!fragments.empty()) fragments.push_back({QStringLiteral("\n"), {}, {}, 0, false});
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      const QStringList families = format.fontFamilies().toStringList();
+      fragments.push_back({fragment.text(), format.foreground().color(), families.value(0), format.fontPointSize(),
+                           format.fontWeight() > QFont::Normal});
+    }
+  }
+  return fragments;
+}
+
+}  // namespace
+
+class LogViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void paletteMapsWindowsColourValues_data() {
+    QTest::addColumn<uint>("value");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red") << uint(Colour::Red) << QColor(255, 0, 0);
+    QTest::newRow("purple") << uint(Colour::Purple) << QColor(128, 0, 128);
+    QTest::newRow("blue") << uint(Colour::Blue) << QColor(0, 0, 255);
+    QTest::newRow("violet") << uint(Colour::Violet) << QColor(144, 0, 255);
+    QTest::newRow("black") << uint(Colour::Black) << QColor(0, 0, 0);
+  }
+
+  void paletteMapsWindowsColourValues() {
+    QFETCH(uint, value);
+    QFETCH(QColor, colour);
+    QCOMPARE(ToQColor(static_cast<Colour>(value)), colour);
+  }
+
+  void violetThenRedShowInTwoColoursWithNothingAdded() {
+    QTextEdit log;
+    AppendColouredText(log, QStringLiteral("可接任务"), Colour::Violet);
+    AppendColouredText(log, QStringLiteral("已接手"), Colour::Red);
+    const std::vector<Fragment> fragments = Fragments(*log.document());
+    QCOMPARE(fragments.size(), std::size_t{2});
+    QCOMPARE(fragments[0].text, QStringLiteral("可接任务"));
+    QCOMPARE(fragments[0].colour, QColor(144, 0, 255));
+    QCOMPARE(fragments[1].text, QStringLiteral("已接手"));
+    QCOMPARE(fragments[1].colour, QColor(255, 0, 0));
+    for (const Fragment& fragment : fragments) {
+      QCOMPARE(fragment.family, QStringLiteral("宋体"));
+      QCOMPARE(fragment.pointSize, 10.0);
+      QVERIFY(!fragment.bold);
+    }
+    QCOMPARE(log.toPlainText(), QStringLiteral("可接任务已接手"));
+  }
+
+  void crLfIsOneLineBreak() {
+    QTextEdit log;
+    AppendColouredText(log, QStringLiteral("准备就绪，开始扫描。。。。\r\n"), Colour::Red);
+    AppendColouredText(log, QStringLiteral("一\r\n二\r\n"), Colour::Blue);
+    QCOMPARE(log.toPlainText(), QStringLiteral("准备就绪，开始扫描。。。。\n一\n二\n"));
+    QCOMPARE(log.document()->blockCount(), 4);
+  }
+
+  void markupStaysText() {
+    QTextEdit log;
+    const QString page = QStringLiteral("<b>粗</b> &amp; <a href='x'>链接</a>\r\n");
+    AppendColouredText(log, page, Colour::Black);
+    QCOMPARE(log.toPlainText(), QStringLiteral("<b>粗</b> &amp; <a href='x'>链接</a>\n"));
+    for (const Fragment& fragment : Fragments(*log.document())) QVERIFY(!fragment.bold);
+  }
+
+  void appendsGoToTheEndWhereverTheReaderStands() {
+    QTextEdit log;
+    AppendColouredText(log, QStringLiteral("第一行\r\n"), Colour::Red);
+    QTextCursor reader = log.textCursor();
+    reader.setPosition(1);
+    reader.setPosition(2, QTextCursor::KeepAnchor);
+    log.setTextCursor(reader);
+    AppendColouredText(log, QStringLiteral("第二行\r\n"), Colour::Blue);
+    QCOMPARE(log.toPlainText(), QStringLiteral("第一行\n第二行\n"));
+    // The reader's selection is left alone.
+    QCOMPARE(log.textCursor().selectionStart(), 1);
+    QCOMPARE(log.textCursor().selectionEnd(), 2);
+  }
+
+  void caretAtTheEndFollowsTheNewText() {
+    QTextEdit log;
+    AppendColouredText(log, QStringLiteral("一\r\n"), Colour::Red);
+    AppendColouredText(log, QStringLiteral("二"), Colour::Red);
+    QVERIFY(log.textCursor().atEnd());
+    QCOMPARE(log.textCursor().position(), log.document()->characterCount() - 1);
+  }
+
+  void clearedLogStartsAgainAtTheTop() {
+    QTextEdit log;
+    AppendColouredText(log, QStringLiteral("旧\r\n"), Colour::Red);
+    log.clear();
+    AppendColouredText(log, QStringLiteral("新"), Colour::Violet);
+    const std::vector<Fragment> fragments = Fragments(*log.document());
+    QCOMPARE(fragments.size(), std::size_t{1});
+    QCOMPARE(fragments[0].text, QStringLiteral("新"));
+    QCOMPARE(fragments[0].colour, QColor(144, 0, 255));
+  }
+};
+
+std::unique_ptr<QObject> MakeLogViewTest() { return std::make_unique<LogViewTest>(); }
+
+}  // namespace velkor::app::testing
+
+#include "LogViewTest.moc"
