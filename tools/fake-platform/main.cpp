@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // velkor-fake-platform: the fake Velkor platform as a program, for the demo and for trying
 // the client by hand. Serves on 127.0.0.1 until SIGINT or SIGTERM.
+#include <chrono>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "tools/fake-platform/DemoPublisher.h"
 #include "tools/fake-platform/FakePlatform.h"
 
 namespace {
@@ -15,11 +18,16 @@ void Usage() {
   std::fprintf(stderr,
                "usage: velkor-fake-platform [--port N] [--account NAME] [--password TEXT] [--taker NAME]\n"
                "                            [--throttle-interval-ms N] [--require-login]\n"
+               "                            [--demo [--demo-interval-ms N] [--demo-seed N]]\n"
                "  --port N                  listen on 127.0.0.1:N (default 18080; 0 = any free port)\n"
                "  --account, --password     the one account that logs in (default demo / demo123)\n"
                "  --taker NAME              the buyer account accepted after thexiaohao= (default: any)\n"
                "  --throttle-interval-ms N  answer list pages asked faster than this with the throttle page\n"
-               "  --require-login           accept, my-tasks and payment need the session cookie\n");
+               "  --require-login           accept, my-tasks and payment need the session cookie\n"
+               "  --demo                    publish tasks all the time, with a competitor; implies\n"
+               "                            --require-login and, unless given, --throttle-interval-ms 300\n"
+               "  --demo-interval-ms N      in demo mode, one new task every N ms (default 1500)\n"
+               "  --demo-seed N             in demo mode, a fixed random seed\n");
 }
 
 bool ParseInt(const char* text, int& out) {
@@ -35,6 +43,10 @@ bool ParseInt(const char* text, int& out) {
 int main(int argc, char** argv) {
   velkor::fake::FakePlatform::Options options;
   options.port = 18080;
+  bool demo = false;
+  bool throttleGiven = false;
+  velkor::fake::DemoOptions demoOptions;
+  int value = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -57,12 +69,32 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
       }
+      throttleGiven = true;
     } else if (arg == "--require-login") {
       options.requireLogin = true;
+    } else if (arg == "--demo") {
+      demo = true;
+    } else if (arg == "--demo-interval-ms" && hasValue) {
+      if (!ParseInt(argv[++i], value) || value < 1) {
+        Usage();
+        return 2;
+      }
+      demoOptions.publishInterval = std::chrono::milliseconds(value);
+    } else if (arg == "--demo-seed" && hasValue) {
+      if (!ParseInt(argv[++i], value)) {
+        Usage();
+        return 2;
+      }
+      demoOptions.seed = static_cast<unsigned>(value);
     } else {
       Usage();
       return 2;
     }
+  }
+
+  if (demo) {
+    options.requireLogin = true;
+    if (!throttleGiven) options.throttleIntervalMs = 300;
   }
 
   // Block the stop signals before any thread starts, then wait for one of them.
@@ -77,7 +109,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velkor-fake-platform: cannot listen on 127.0.0.1:%d\n", options.port);
     return 1;
   }
-  std::printf("velkor-fake-platform listening on %s\n", platform.baseUrl().c_str());
+  std::unique_ptr<velkor::fake::DemoPublisher> publisher;
+  if (demo) publisher = std::make_unique<velkor::fake::DemoPublisher>(platform, demoOptions);
+  std::printf("velkor-fake-platform listening on %s%s\n", platform.baseUrl().c_str(), demo ? " (demo)" : "");
   std::fflush(stdout);
 
   int received = 0;
