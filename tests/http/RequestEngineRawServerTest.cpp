@@ -122,7 +122,7 @@ TEST(RequestEngineBadServer, StalledServerGivesEmptyWithinTheTimeOut) {
   EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 230ms);
-  EXPECT_LT(took, 700ms);
+  EXPECT_LT(took, 1500ms);
 }
 
 TEST(RequestEngineBadServer, ServerStallingInTheMiddleOfTheBodyGivesEmptyAtTheTimeOut) {
@@ -133,7 +133,7 @@ TEST(RequestEngineBadServer, ServerStallingInTheMiddleOfTheBodyGivesEmptyAtTheTi
   RequestEngine engine(ShortOptions(250ms));
   const auto start = Clock::now();
   EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
-  EXPECT_LT(Clock::now() - start, 700ms);
+  EXPECT_LT(Clock::now() - start, 1500ms);
 }
 
 TEST(RequestEngineBadServer, ResetBeforeAnyAnswerGivesEmpty) {

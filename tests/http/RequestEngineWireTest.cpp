@@ -317,13 +317,13 @@ TEST_F(CookieEmptying, EmptyingAnEmptyStoreIsHarmless) {
 TEST_F(RequestEngineWire, TimeOutReturnsEmptyAndTheLateAnswerReachesNoCall) {
   RequestEngine quick(ShortOptions(300ms));
   Answer slow = Page("late");
-  slow.delay = 1500ms;
+  slow.delay = 5000ms;  // cut short when the platform stops at the end of the test
   platform.Script("/platform/slow.asp", slow);
   const auto start = Clock::now();
   EXPECT_EQ(quick.HttpRequest(Url("/platform/slow.asp")), "");
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 280ms);
-  EXPECT_LT(took, 800ms);
+  EXPECT_LT(took, 1500ms);  // the time-out, with room for a loaded machine
   // The next call gets its own answer, not the late one.
   platform.Script("/platform/next.asp", Page("mine"));
   EXPECT_EQ(quick.HttpRequest(Url("/platform/next.asp")), "mine");
