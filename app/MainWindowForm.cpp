@@ -110,6 +110,7 @@ void MainWindowForm::Build(QMainWindow& window) {
     auto* item = new QListWidgetItem(zone, zones);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
+    item->setToolTip(zone);  // the longest caption is wider than the list's design width
   }
   saveButton = Button(settingsPanel, QStringLiteral("按钮_登陆"), QStringLiteral("保存配置"), 347, 449, 125, 26);
 

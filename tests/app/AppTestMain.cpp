@@ -47,6 +47,7 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeUserCommandsTest());
     all.push_back(MakeSingleInstanceTest());
     all.push_back(MakeFatalErrorHandlerTest());
+    all.push_back(MakeEngineWindowTest());
     return all;
   }();
 

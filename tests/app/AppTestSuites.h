@@ -18,5 +18,6 @@ std::unique_ptr<QObject> MakeExitSequenceTest();
 std::unique_ptr<QObject> MakeUserCommandsTest();
 std::unique_ptr<QObject> MakeSingleInstanceTest();
 std::unique_ptr<QObject> MakeFatalErrorHandlerTest();
+std::unique_ptr<QObject> MakeEngineWindowTest();
 
 }  // namespace velkor::app::testing

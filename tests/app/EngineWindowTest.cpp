@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// The window with the real engine against the fake platform on 127.0.0.1: the Start
+// button's states, the login's message box, a won task in both logs, the tray and the
+// speaker, Stop, and closing the window while the work thread scans.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "AppTestSuites.h"
+#include "RecordingSound.h"
+#include "RecordingTray.h"
+#include "TypeText.h"
+#include "WindowFixture.h"
+#include "app/EngineWorkControl.h"
+#include "app/ExitSequence.h"
+#include "app/LogView.h"
+#include "app/QtWindow.h"
+#include "grabbing/Engine.h"
+#include "support/RecordingClockSetter.h"
+#include "tools/fake-platform/FakePlatform.h"
+
+namespace velkor::app::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program's pieces around the real engine, with short waits and a recorded clock.
+struct EngineProgram {
+  EngineProgram() {
+    grabbing::EngineConfig config;
+    config.baseUrl = platform.baseUrl();
+    config.runDirectory = fixture.runDirectory();
+    config.request.timeout = 2s;
+    config.throttlePauseMs = 20;
+    config.msPerDelaySecond = 10;
+    config.idlePassPauseMs = 5;
+    config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
+    engine = std::make_unique<grabbing::Engine>(window, std::move(config), clock);
+    engine->LoadPublisherHistory();
+    work = std::make_unique<EngineWorkControl>(*engine);
+    exit = std::make_unique<ExitSequence>(fixture.window(), tray, *work, 1ms);
+    QObject::connect(&fixture.window(), &MainWindow::startClicked, [this] { work->OnStartClicked(); });
+  }
+
+  ~EngineProgram() {
+    engine->RequestStop();
+    // The work thread's last window writes need the main thread's events.
+    static_cast<void>(QTest::qWaitFor([this] { return !engine->IsWorkRunning(); }, 10000));
+    engine->JoinWork();
+  }
+
+  // An account the platform knows, Taobao, zone 0, the first praise mode, any deposit.
+  void FillWorkingSettings(const QString& target) {
+    const auto& form = fixture.window().form();
+    TypeText(form.userName, QStringLiteral("demo"));
+    TypeText(form.password, QStringLiteral("demo123"));
+    TypeText(form.takerAccount, QStringLiteral("buyer"));
+    TypeText(form.depositMin, QStringLiteral("0"));
+    TypeText(form.depositMax, QStringLiteral("1000"));
+    TypeText(form.targetCount, target);
+    TypeText(form.perPublisherLimit, QStringLiteral("5"));
+    form.shopArea->setCurrentIndex(1);
+    form.zones->item(0)->setCheckState(Qt::Checked);
+    form.praiseNowText->setChecked(true);
+    form.soundAlert->setChecked(true);
+  }
+
+  void ClickStart() { QTest::mouseClick(fixture.window().form().startButton, Qt::LeftButton); }
+
+  [[nodiscard]] QPushButton* startButton() { return fixture.window().form().startButton; }
+
+  WindowFixture fixture;
+  RecordingTray tray;
+  RecordingSound sound;
+  QtWindow window{fixture.window().form(), fixture.live(), fixture.dialogs, tray, sound};
+  fake::FakePlatform platform;
+  velkor::testing::RecordingClockSetter clock;
+  std::unique_ptr<grabbing::Engine> engine;
+  std::unique_ptr<EngineWorkControl> work;
+  std::unique_ptr<ExitSequence> exit;
+};
+
+fake::TaskSpec Task(const char* publisher) {
+  fake::TaskSpec spec;
+  spec.area = 1;
+  spec.publisher = publisher;
+  spec.deposit = "50.00";
+  return spec;
+}
+
+QColor FirstColour(const QTextEdit& log) {
+  const QTextBlock first = log.document()->begin();
+  return first.begin().atEnd() ? QColor() : first.begin().fragment().charFormat().foreground().color();
+}
+
+}  // namespace
+
+class EngineWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void wonTaskShowsInBothLogsTrayAndSpeaker() {
+    EngineProgram program;
+    QVERIFY(program.platform.listening());
+    program.FillWorkingSettings(QStringLiteral("1"));
+    program.platform.AddTask(Task("seller_a"));
+    const auto& form = program.fixture.window().form();
+
+    program.ClickStart();
+    QCOMPARE(program.startButton()->text(), QStringLiteral("停止工作(&W)"));
+    // The target of one task ends the work by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(form.grabbedCount->text(), QStringLiteral("1"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.engine->IsWorkRunning(), 10000);
+    QCOMPARE(program.startButton()->text(), QStringLiteral("开始工作(&W)"));
+    QVERIFY(program.startButton()->isEnabled());
+
+    const QString log = form.activityLog->toPlainText();
+    QVERIFY2(log.startsWith(QStringLiteral("准备就绪，开始扫描。。。。\n")), qPrintable(log));
+    QCOMPARE(FirstColour(*form.activityLog), QColor(255, 0, 0));
+    QVERIFY(log.contains(QStringLiteral("此任务乎合条件已经接手\n继续扫描......\n")));
+    QVERIFY(log.endsWith(QStringLiteral("您已经达到您规定的任务数了!!\n")));
+    QVERIFY2(form.acceptedList->toPlainText().startsWith(QStringLiteral("姓名：seller_a 订单号：")),
+             qPrintable(form.acceptedList->toPlainText()));
+    QCOMPARE(FirstColour(*form.acceptedList), QColor(255, 0, 0));
+
+    QCOMPARE(program.tray.calls, QStringList({QStringLiteral("flash 20"),
+                                              QStringLiteral("balloon 任务提示|您接到一个任了，赶快去看看吧|1|6000|1")}));
+    QVERIFY(program.tray.allOnMainThread);
+    QCOMPARE(program.sound.played.size(), 1);
+    QVERIFY(program.sound.played[0].endsWith(QStringLiteral("WAV/ring.wav")));
+    QVERIFY(program.sound.allOnMainThread);
+    QVERIFY(program.fixture.dialogs.boxes.empty());
+  }
+
+  void wrongUserNameShowsItsBoxAndTheButtonIsIdle() {
+    EngineProgram program;
+    program.FillWorkingSettings(QStringLiteral("1"));
+    program.fixture.window().form().userName->setText(QStringLiteral("nobody"));
+    program.ClickStart();
+    QTRY_COMPARE_WITH_TIMEOUT(program.fixture.dialogs.boxes.size(), std::size_t{1}, 10000);
+    const auto& box = program.fixture.dialogs.boxes[0];
+    QCOMPARE(box.title, QStringLiteral("信息："));
+    QCOMPARE(box.text, QStringLiteral("你的用户名错误！"));
+    QCOMPARE(box.icon, Dialogs::Icon::None);
+    QVERIFY(box.onMainThread);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.engine->IsWorkRunning(), 10000);
+    QCOMPARE(program.startButton()->text(), QStringLiteral("开始工作(&W)"));
+    QVERIFY(program.startButton()->isEnabled());
+    QCOMPARE(program.fixture.window().form().activityLog->toPlainText(), QString());
+  }
+
+  void stopClickStopsTheScan() {
+    EngineProgram program;
+    program.FillWorkingSettings(QStringLiteral("5"));
+    program.ClickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(program.startButton()->isEnabled(), 10000);  // logged in, scanning
+    QCOMPARE(program.startButton()->text(), QStringLiteral("停止工作(&W)"));
+    program.ClickStart();
+    QCOMPARE(program.startButton()->text(), QStringLiteral("正在停止..."));
+    QVERIFY(!program.startButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(program.startButton()->text(), QStringLiteral("开始工作(&W)"), 10000);
+    QVERIFY(program.startButton()->isEnabled());
+  }
+
+  void closingWhileScanningEndsAfterTheWorkThread() {
+    EngineProgram program;
+    program.FillWorkingSettings(QStringLiteral("5"));
+    program.fixture.window().show();
+    program.ClickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(program.platform.RequestsTo("/platform/").size() > 5, 10000);
+    QVERIFY(program.engine->IsWorkRunning());
+
+    QSignalSpy finished(program.exit.get(), &ExitSequence::finished);
+    QObject::connect(&program.fixture.window(), &MainWindow::exitRequested, program.exit.get(), &ExitSequence::Begin);
+    program.fixture.window().close();
+    QCOMPARE(program.tray.calls, QStringList{QStringLiteral("remove")});
+    QVERIFY(!program.fixture.window().isVisible());
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!program.engine->IsWorkRunning());
+    QCOMPARE(program.startButton()->text(), QStringLiteral("开始工作(&W)"));
+  }
+};
+
+std::unique_ptr<QObject> MakeEngineWindowTest() { return std::make_unique<EngineWindowTest>(); }
+
+}  // namespace velkor::app::testing
+
+#include "EngineWindowTest.moc"

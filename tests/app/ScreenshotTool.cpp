@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// Draws the main window's four pages into PNG files for the documentation:
+//   app_screenshots <output directory>
+// Run it on a real display server (e.g. under xvfb-run) so that fonts render as on a
+// desktop. It works in a temporary run directory and shows sample log lines.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include "app/LiveSettings.h"
+#include "app/LogView.h"
+#include "app/MainWindow.h"
+#include "app/QtDialogs.h"
+#include "settings/PasswordStore.h"
+#include "support/TempDir.h"
+
+using namespace velkor;
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) return 2;
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  const QDir output(QString::fromLocal8Bit(argv[1]));
+
+  const testing::TempDir runDirectory;
+  settings::MemoryPasswordStore passwords;
+  app::QtDialogs dialogs;
+  app::LiveSettings live;
+  app::MainWindow window({runDirectory.path() / "Configuration.dll", QStringLiteral("http://127.0.0.1:18080"), {}},
+                         live, dialogs, passwords);
+  const app::MainWindowForm& form = window.form();
+
+  form.userName->setText(QStringLiteral("demo"));
+  form.password->setText(QStringLiteral("demo123"));
+  form.shopArea->setCurrentIndex(1);
+  form.takerAccount->setText(QStringLiteral("买家小号"));
+  form.depositMin->setText(QStringLiteral("10"));
+  form.depositMax->setText(QStringLiteral("200"));
+  form.targetCount->setText(QStringLiteral("5"));
+  form.grabbedCount->setText(QStringLiteral("1"));
+  form.delaySeconds->setText(QStringLiteral("3"));
+  form.zones->item(0)->setCheckState(Qt::Checked);
+  form.autoFilter->setChecked(true);
+  form.perPublisherLimit->setText(QStringLiteral("2"));
+  form.soundAlert->setChecked(true);
+  form.soundPath->setText(QStringLiteral("/opt/velkor/WAV/ring.wav"));
+  form.praiseNowText->setChecked(true);
+  form.praiseDay1Text->setChecked(true);
+  form.publisherBlacklist->setText(QStringLiteral("张三，李四"));
+
+  using velkor::Colour;
+  const QString task = QStringLiteral("订单号：VK00000001 发布人：seller_a 担保金：50.00元 马上带字好评 ");
+  app::AppendColouredText(*form.activityLog, QStringLiteral("准备就绪，开始扫描。。。。\r\n"), Colour::Red);
+  app::AppendColouredText(*form.activityLog, task + QStringLiteral("\r\n"), Colour::Violet);
+  app::AppendColouredText(*form.activityLog,
+                          task + QStringLiteral("此任务乎合条件已经接手\r\n继续扫描......\r\n"), Colour::Red);
+  app::AppendColouredText(*form.activityLog, QStringLiteral("发布人 张三 在黑名单中，跳过。\r\n"), Colour::Black);
+  app::AppendColouredText(*form.activityLog, QStringLiteral("发布人 seller_b 今天的任务已接满，跳过。\r\n"),
+                          Colour::Purple);
+  app::AppendColouredText(*form.activityLog,
+                          QStringLiteral("此任务您抢的时候同时有：37再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n"
+                                         "继续扫描......\r\n"),
+                          Colour::Blue);
+  app::AppendColouredText(*form.acceptedList,
+                          QStringLiteral("姓名：seller_a 订单号：VK00000001 单保金额：50.00元 发布时间：2010-6-21 "
+                                         "9:05:00\r\n"),
+                          Colour::Red);
+
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  const QStringList names = {QStringLiteral("page-settings.png"), QStringLiteral("page-grabbing.png"),
+                             QStringLiteral("page-accepted.png"), QStringLiteral("page-web.png")};
+  for (int page = 0; page < names.size(); ++page) {
+    form.tabs->setCurrentIndex(page);
+    QCoreApplication::processEvents();  // pending layout and show events of the page
+    if (!window.grab().save(output.filePath(names[page]))) return 1;
+  }
+  return 0;
+}
