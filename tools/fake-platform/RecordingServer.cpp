@@ -253,8 +253,9 @@ RecordingServer::~RecordingServer() { Stop(); }
 
 bool RecordingServer::Start(const std::string& host, int port) {
   if (port == 0) {
-    m_port = m_server->bind_to_any_port(host);
-    if (m_port <= 0) return false;
+    const int bound = m_server->bind_to_any_port(host);
+    if (bound <= 0) return false;
+    m_port = bound;
   } else {
     if (!m_server->bind_to_port(host, port)) return false;
     m_port = port;
