@@ -10,7 +10,9 @@ namespace velkor::cli {
 int RunHeadless(const RunnerOptions& options, const HeadlessRunPlaces& places, settings::PasswordStore& passwords,
                 platform::ClockSetter& clock, const StopRequestWait& waitForStop, std::ostream& out,
                 std::ostream& err) {
-  settings::Settings settings = settings::LoadSettings(places.runDirectory / "Configuration.dll", passwords);
+  const std::filesystem::path file = places.runDirectory / "Configuration.dll";
+  settings::Settings settings = settings::LoadSettings(file, passwords);
+  err << "velkor-grab: settings from " << file.string() << "; platform " << places.baseUrl << "\n";
   settings.delayEnabled = options.delaySeconds.has_value();
   settings.delaySeconds = options.delaySeconds.value_or(std::string());
 
