@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -77,6 +78,20 @@ TEST(RequestEngineRawWire, RequestLineCarriesTheUrlExactlyAsGiven) {
     EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET " + target + " HTTP/1.1");
     EXPECT_NE(head.find("\r\nReferer: " + url + "\r\n"), std::string::npos) << head;
   }
+}
+
+TEST(RequestEngineRawWire, ProxyNamedInTheEnvironmentIsNotUsed) {
+  RecordingRawServer platform;
+  RawServer proxy([](int fd, const std::string&, const std::atomic<bool>&) {
+    RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nproxy");
+  });
+  const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+  for (const char* name : names) ::setenv(name, proxy.baseUrl().c_str(), 1);
+  RequestEngine engine(ShortOptions(2000ms));
+  const std::string answer = engine.HttpRequest(platform.baseUrl() + "/platform/a.asp");
+  for (const char* name : names) ::unsetenv(name);
+  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(proxy.connections(), 0);
 }
 
 TEST(RequestEngineRawWire, SpaceInTheUrlIsEscapedSoTheRequestLineHolds) {
