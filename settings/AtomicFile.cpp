@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace velkor::settings {
+namespace {
+
+// The untranslated text of an errno: the message boxes carry GBK, and a translated
+// strerror would be in the locale's charset.
+std::string Reason(int errorCode) {
+  const char* description = strerrordesc_np(errorCode);
+  return description != nullptr ? description : "error " + std::to_string(errorCode);
+}
+
+FileResult Failure(std::string_view what, const std::filesystem::path& file, int errorCode) {
+  return FileResult{false, std::string(what) + " " + file.string() + ": " + Reason(errorCode)};
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  ~FileDescriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return m_fd; }
+  // Closes now and reports close's own error (a delayed write error shows up here).
+  int Close() {
+    const int r = ::close(m_fd);
+    m_fd = -1;
+    return r == 0 ? 0 : errno;
+  }
+
+ private:
+  int m_fd;
+};
+
+bool WriteAll(int fd, std::string_view bytes, int& errorCode) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      errorCode = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The file a symbolic link finally names, so that the link itself survives a store.
+std::filesystem::path FollowLinks(const std::filesystem::path& file) {
+  std::filesystem::path target = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(target, ec)) return target;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) return target;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(const std::filesystem::path& file) {
+  ReadResult result;
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) {
+      result.ok = true;
+      result.missing = true;
+    } else {
+      result.error = Failure("cannot open", file, errno).error;
+    }
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    result.error = Failure("cannot inspect", file, errno).error;
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result.error = "not a regular file: " + file.string();
+    return result;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > kMaxFileBytes) {
+    result.error = "file too large: " + file.string();
+    return result;
+  }
+  result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.bytes.clear();
+      result.error = Failure("cannot read", file, errno).error;
+      return result;
+    }
+    if (result.bytes.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+      result.bytes.clear();
+      result.error = "file too large: " + file.string();
+      return result;
+    }
+    result.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  result.ok = true;
+  return result;
+}
+
+FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  const std::filesystem::path target = FollowLinks(file);
+  std::filesystem::path directory = target.parent_path();
+  if (directory.empty()) directory = ".";
+
+  // Hidden, in the same directory, so the rename stays on one file system.
+  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (fd.get() < 0) return Failure("cannot create a file in", directory, errno);
+
+  int errorCode = 0;
+  const auto abandon = [&](std::string_view what) {
+    ::unlink(temporary.c_str());
+    return Failure(what, target, errorCode);
+  };
+  // The file can hold the password: owner only, whatever the umask.
+  if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
+    errorCode = errno;
+    return abandon("cannot set the mode of");
+  }
+  if (!WriteAll(fd.get(), bytes, errorCode)) return abandon("cannot write");
+  if (::fsync(fd.get()) != 0) {
+    errorCode = errno;
+    return abandon("cannot sync");
+  }
+  if ((errorCode = fd.Close()) != 0) return abandon("cannot write");
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    errorCode = errno;
+    return abandon("cannot replace");
+  }
+  // Make the rename itself durable; a failure here changes nothing already done.
+  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+  return FileResult{true, {}};
+}
+
+}  // namespace velkor::settings

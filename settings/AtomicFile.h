@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velkor::settings {
+
+// The outcome of a file operation: ok, or what failed, on which path, and the system's
+// reason (untranslated English; the path in the file system's bytes, UTF-8).
+struct [[nodiscard]] FileResult {
+  bool ok = false;
+  std::string error;
+
+  explicit operator bool() const { return ok; }
+};
+
+// Larger files are refused: a settings file is a few kilobytes, and a hostile one must
+// not make the program take gigabytes.
+inline constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+// Reads the whole file into bytes. A missing file is ok with empty bytes and
+// missing = true; anything else that is not a readable regular file is a failure.
+// Never blocks on a FIFO or device.
+struct ReadResult {
+  bool ok = false;
+  bool missing = false;
+  std::string bytes;
+  std::string error;
+};
+[[nodiscard]] ReadResult ReadWholeFile(const std::filesystem::path& file);
+
+// Replaces the file's contents with bytes so that a crash leaves either the old or the
+// new file: a temporary file in the same directory, written, synced and renamed over
+// the file. The file ends up with mode 0600 (readable and writable by its owner only),
+// whatever the umask or its mode before. A symbolic link is followed, so the file it
+// names is replaced. On failure the old file is as it was and no temporary file stays.
+FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace velkor::settings
