@@ -11,11 +11,20 @@
 // few requests, so that whatever else runs on the machine slows them alike; each stops
 // at its request count or its time budget. Reported: polls per second (wall clock) as a
 // ratio to (b), the calling thread's CPU time per poll, and the connections the server
-// saw. Not a test: bounded, prints, exits 0.
+// saw. The page carries --tasks tasks of zone 1 (20 by default, about 20 KB). Not a test:
+// bounded, prints, exits 0.
 //
-//   poll_rate [--requests N] [--seconds S] [--slice K]   (defaults 2000, 3, 20)
+//   poll_rate [--requests N] [--seconds S] [--slice K] [--tasks T] [--no-pin]
+//             (defaults 2000, 3, 20, 20)
+//
+// The fake platform serves each connection on a thread of its own, so each variant has
+// its own server thread, and where the scheduler puts that thread weighs on the
+// variant's wall clock: on a busy machine two identical variants were seen 2.6 times
+// apart. So the whole run (client and server threads) is pinned to one CPU by default;
+// --no-pin lets the scheduler place the threads.
 
 #include <curl/curl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -44,6 +53,8 @@ struct Settings {
   int requests = 2000;
   double seconds = 3.0;
   int slice = 20;
+  int tasks = 20;
+  bool pin = true;
 };
 
 struct Variant {
@@ -111,9 +122,13 @@ void RunSlice(const Settings& settings, velkor::fake::FakePlatform& platform, Va
 
 Settings ParseArguments(int argc, char** argv) {
   Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-pin") == 0) settings.pin = false;
+  }
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--requests") == 0) settings.requests = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--seconds") == 0) settings.seconds = std::clamp(std::atof(argv[i + 1]), 0.1, 30.0);
+    if (std::strcmp(argv[i], "--tasks") == 0) settings.tasks = std::clamp(std::atoi(argv[i + 1]), 0, 500);
     if (std::strcmp(argv[i], "--slice") == 0) settings.slice = std::clamp(std::atoi(argv[i + 1]), 1, 1000);
   }
   return settings;
@@ -127,11 +142,27 @@ void ShareUnlock(CURL*, curl_lock_data data, void*) { g_shareLocks[data].unlock(
 
 int main(int argc, char** argv) {
   const Settings settings = ParseArguments(argc, argv);
+  // Before any thread starts, so that the fake platform's threads inherit the mask.
+  int pinnedCpu = -1;
+  if (settings.pin) {
+    const int cpu = sched_getcpu();
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    CPU_SET(cpu, &mask);
+    if (cpu >= 0 && sched_setaffinity(0, sizeof mask, &mask) == 0) pinnedCpu = cpu;
+  }
   curl_global_init(CURL_GLOBAL_DEFAULT);
   velkor::fake::FakePlatform platform;
   if (!platform.listening()) {
     std::fprintf(stderr, "poll_rate: the fake platform could not listen\n");
     return 1;
+  }
+  for (int i = 0; i < settings.tasks; ++i) {
+    velkor::fake::TaskSpec task;
+    task.area = 1;
+    task.deposit = "20.00";  // zone 1: up to 30
+    task.publisher = "vk_seller" + std::to_string(i);
+    platform.AddTask(task);
   }
   const std::string url = platform.baseUrl() + kTarget;
   curl_slist* headers = EngineHeaders(url);
@@ -174,6 +205,7 @@ int main(int argc, char** argv) {
       {"(b) one reused easy handle (floor)", reusedCall},
       {"(c) handle per call, shared CONNECT", sharedCall},
   };
+  const std::size_t pageBytes = engine.HttpRequest(url).size();
   for (Variant& variant : variants) variant.poll();  // warm up: connect, resolve
   for (bool more = true; more;) {
     more = false;
@@ -185,9 +217,15 @@ int main(int argc, char** argv) {
   }
 
   const double floor = variants[2].rate();
-  std::printf("poll_rate: GET %s from the fake platform on 127.0.0.1, one at a time\n", kTarget);
-  std::printf("each variant up to %d requests or %.1f s, taking turns in slices of %d\n\n", settings.requests,
+  std::printf("poll_rate: GET %s (%zu bytes, %d tasks) from the fake platform on 127.0.0.1, one at a time\n",
+              kTarget, pageBytes, settings.tasks);
+  std::printf("each variant up to %d requests or %.1f s, taking turns in slices of %d; ", settings.requests,
               settings.seconds, settings.slice);
+  if (pinnedCpu >= 0) {
+    std::printf("all threads pinned to CPU %d\n\n", pinnedCpu);
+  } else {
+    std::printf("threads not pinned\n\n");
+  }
   std::printf("%-38s %9s %7s %10s %8s %12s %12s\n", "variant", "requests", "failed", "polls/s", "vs (b)",
               "CPU us/poll", "connections");
   for (const Variant& v : variants) {
