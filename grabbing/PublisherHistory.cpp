@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "PublisherHistory.h"
 
-#include "grabbing/AtomicFile.h"
+#include <system_error>
+
 #include "grabbing/HistoryXml.h"
+#include "settings/AtomicFile.h"
 
 namespace velkor::grabbing {
 
@@ -29,7 +31,9 @@ PublisherHistory::~PublisherHistory() = default;
 
 void PublisherHistory::LoadPublisherHistory() {
   std::optional<HistoryElement> loaded;
-  if (const auto bytes = ReadWholeFile(FileFor(m_today()))) loaded = ParseHistoryXml(*bytes);
+  if (const auto file = settings::ReadWholeFile(FileFor(m_today())); file.ok && !file.missing) {
+    loaded = ParseHistoryXml(file.bytes);
+  }
   m_document->root = loaded ? std::move(*loaded) : NewDocument();
   m_recordCount = PublisherRecordCount();
 }
@@ -56,7 +60,11 @@ bool PublisherHistory::AppendPublisherRecord(const std::string& publisher) {
   HistoryElement record{"miss", {}, {}};
   record.children.push_back(HistoryElement{"name", publisher, {}});
   root.children.front().children.push_back(std::move(record));
-  return WriteFileAtomically(FileFor(m_today()), WriteHistoryXml(root));
+  // LOG is made when missing: without it every record of the day would be lost.
+  const auto file = FileFor(m_today());
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  return settings::ReplaceFileAtomically(file, WriteHistoryXml(root)).ok;
 }
 
 std::filesystem::path PublisherHistory::FileFor(const LocalDate& date) const {

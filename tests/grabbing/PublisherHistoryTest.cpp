@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "grabbing/AtomicFile.h"
+#include "settings/AtomicFile.h"
 #include "support/TempDir.h"
 #include "text/Encoding.h"
 
@@ -21,7 +21,10 @@ class PublisherHistoryTest : public ::testing::Test {
     return PublisherHistory(m_dir.path(), [this] { return m_today; });
   }
   fs::path FileOf(LocalDate d) const { return m_dir.path() / "LOG" / (HistoryFileStamp(d) + ".XML"); }
-  std::string Read(const fs::path& p) const { return ReadWholeFile(p).value_or("<missing>"); }
+  std::string Read(const fs::path& p) const {
+    const auto file = settings::ReadWholeFile(p);
+    return file.ok && !file.missing ? file.bytes : "<missing>";
+  }
   void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
