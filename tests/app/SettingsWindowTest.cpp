@@ -256,6 +256,29 @@ class SettingsWindowTest : public QObject {
     QVERIFY(!fixture.live().Flag(&settings::Settings::delayEnabled));
   }
 
+  void storedShopValueSelectsItsItem_data() {
+    QTest::addColumn<QByteArray>("stored");  // GBK bytes of the value
+    QTest::addColumn<int>("selection");
+    QTest::newRow("paipai") << QByteArray("2") << 2;
+    QTest::newRow("not a number: the first item") << QByteArray("abc") << 0;
+    QTest::newRow("empty: the first item") << QByteArray() << 0;
+    QTest::newRow("nothing selected") << QByteArray("-1") << -1;
+    QTest::newRow("no such item: nothing selected") << QByteArray("9") << -1;
+  }
+
+  void storedShopValueSelectsItsItem() {
+    QFETCH(QByteArray, stored);
+    QFETCH(int, selection);
+    WindowFixture fixture;
+    {
+      std::ofstream file(fixture.settingsFile(), std::ios::binary);
+      file << "[\xB1\xA3\xB4\xE6\xC5\xE4\xD6\xC3]\r\n\xB5\xEA\xC6\xCC=" << stored.toStdString() << "\r\n";
+    }
+    fixture.Reopen();
+    QCOMPARE(fixture.Find<QComboBox>(QStringLiteral("组合框_店铺"))->currentIndex(), selection);
+    QCOMPARE(fixture.live().ShopArea(), selection);
+  }
+
   void longBlacklistIsSavedWhole() {
     WindowFixture fixture;
     FillRequiredFields(fixture);
