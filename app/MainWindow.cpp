@@ -144,6 +144,11 @@ void MainWindow::ChooseSoundFileClicked() {
 
 void MainWindow::OpenInsideClicked() {
   showMaximized();
+  if (!WebViewHost::BrowserCanStart()) {
+    m_dialogs.ShowMessage(QStringLiteral("信息："),
+                          QStringLiteral("以root身份运行时无法使用内部网页，请用“外部打开网页”，或以普通用户运行本程序。"));
+    return;
+  }
   m_form.webView->Navigate(LoginPageUrl());
 }
 

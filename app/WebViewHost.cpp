@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "WebViewHost.h"
 
+#include <unistd.h>
+
 #include <QResizeEvent>
 #include <QWebEngineView>
 
 namespace velkor::app {
 
 WebViewHost::WebViewHost(QWidget* parent) : QWidget(parent) {}
+
+bool WebViewHost::BrowserCanStart() {
+  if (geteuid() != 0) return true;
+  return !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
+         qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}
 
 void WebViewHost::Navigate(const QUrl& url) {
   if (m_view == nullptr) {

@@ -16,6 +16,12 @@ class WebViewHost : public QWidget {
  public:
   explicit WebViewHost(QWidget* parent = nullptr);
 
+  // Whether the embedded browser can start in this process. Its engine (Chromium) ends
+  // the whole process when it runs as root inside its sandbox; only a user who has
+  // turned the sandbox off himself (QTWEBENGINE_DISABLE_SANDBOX or --no-sandbox in
+  // QTWEBENGINE_CHROMIUM_FLAGS) gets it as root.
+  [[nodiscard]] static bool BrowserCanStart();
+
   void Navigate(const QUrl& url);
 
   // Null until the first navigation.

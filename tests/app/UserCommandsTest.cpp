@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The small commands: the sound file dialog, clearing the logs, the help box, the login
 // page inside and outside, the maker's links and the tray's clicks on the window.
+#include <unistd.h>
+
 #include <QAction>
 #include <QDir>
 #include <QGroupBox>
@@ -110,6 +112,24 @@ class UserCommandsTest : public QObject {
     QCOMPARE(window.form().webView->width(), window.form().pagePanels[3]->width() - 5);
     QCOMPARE(window.form().webView->height(), window.form().pagePanels[3]->height() - 65);
     QCOMPARE(view->geometry(), QRect(QPoint(0, 0), window.form().webView->size()));
+  }
+
+  void openingInsideAsRootWithTheSandboxOnExplainsInsteadOfEndingTheProgram() {
+    if (geteuid() != 0) QSKIP("only root cannot start the browser in its sandbox");
+    const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    WindowFixture fixture;
+    fixture.window().show();
+    Click(fixture.window().form().openInsideButton);
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", disabled);
+    if (!flags.isEmpty()) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+    QVERIFY(fixture.window().isMaximized());
+    QVERIFY(fixture.window().form().webView->view() == nullptr);
+    QCOMPARE(fixture.dialogs.boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.dialogs.boxes[0].title, QStringLiteral("信息："));
   }
 
   void aboutItemsFollowTheBuildsLinks() {
