@@ -207,7 +207,7 @@ struct RequestEngine::Impl {
     return ok;
   }
 
-  // The header list of one hop: the spec's header text, plus empty "Name:" lines that
+  // The header list of one hop: our own header text, plus empty "Name:" lines that
   // stop libcurl from adding what a browser of the time would not send.
   static Slist HeaderList(const std::string& extraHeaders, const std::string& originalUrl, const Hop& hop,
                           std::size_t bodySize) {
@@ -251,7 +251,7 @@ struct RequestEngine::Impl {
       curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
       if (rc != CURLE_OK) {
         // A read failure after the answer began ends the body at the bytes read so
-        // far (Part 3.1, Failure handling); everything else, the time-out and the
+        // far; everything else, the time-out and the
         // body cap included, gives nothing.
         const bool readFailure = (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR) && status > 0;
         if (!readFailure || sink.overCap) return {};

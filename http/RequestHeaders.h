@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// The request's own header lines, built exactly as Part 3.1 "Header text" says, and the
+// The request's own header lines, built as the platform expects of a browser, and the
 // split of that text into the lines handed to the HTTP layer.
 namespace velkor::http {
 

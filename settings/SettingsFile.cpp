@@ -41,7 +41,7 @@ struct TruthKey {
   bool Settings::*field;
 };
 
-// The check boxes of steps 5 (load) and 5 (save), in the spec's order.
+// The check boxes of steps 5 (load) and 5 (save), in the file's order.
 constexpr std::array<TruthKey, 8> kTruthKeys{{
     {kAutoFilter, &Settings::autoFilter},
     {kSoundAlert, &Settings::soundAlert},

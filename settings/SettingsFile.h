@@ -7,7 +7,7 @@
 
 #include "settings/Settings.h"
 
-// The settings file "Configuration.dll" (Part 2.1): an INI file in GBK with CR LF lines,
+// The settings file "Configuration.dll": an INI file in GBK with CR LF lines,
 // one section "保存配置". LoadSettings and SaveSettings are pure functions between the
 // file and the record; the window shows what SaveSettings asks it to show.
 namespace velkor::settings {
@@ -57,7 +57,7 @@ struct [[nodiscard]] SaveResult {
   std::string error;
 };
 
-// The settings as the file holds them, in the order and with the rules of Part 2.1's
+// The settings as the file holds them, in the order and with the rules of the program's
 // LoadSettings: missing file, section or key give empty texts, item 0 of the shop
 // combo box and unchecked boxes; a truth key is checked only when it is exactly "真";
 // "店铺" is an integer value (a number outside -1..3 selects nothing, -1, as the combo
@@ -69,7 +69,7 @@ struct [[nodiscard]] SaveResult {
 // store at the next save).
 [[nodiscard]] Settings LoadSettings(const std::filesystem::path& file, PasswordStore& store);
 
-// Part 2.1's SaveSettings: the three required fields (empty means exactly the empty
+// SaveSettings: the three required fields (empty means exactly the empty
 // text) stop the save with their box and leave the file untouched; then at most one
 // deposit warning; then the 22 keys (19 stored fields, the zones as 4 keys), in order, into section "保存配置", stored
 // at once and atomically (same bytes as 22 WritePrivateProfileStringA calls); then the box "保存配置成功！" -- or, when

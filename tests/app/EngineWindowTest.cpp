@@ -88,11 +88,11 @@ struct EngineProgram {
 };
 
 fake::TaskSpec Task(const char* publisher) {
-  fake::TaskSpec spec;
-  spec.area = 1;
-  spec.publisher = publisher;
-  spec.deposit = "50.00";
-  return spec;
+  fake::TaskSpec listing;
+  listing.area = 1;
+  listing.publisher = publisher;
+  listing.deposit = "50.00";
+  return listing;
 }
 
 QColor FirstColour(const QTextEdit& log) {

@@ -38,14 +38,14 @@ TEST(DemoPublisherTest, PublishesAcrossAreasZonesAndPraiseModes) {
   bool praise[5] = {};
   const char* markers[5] = {"马上带字好评", "马上<b>不</b>带字好评", "1天后带字好评", "2天后带字好评", "3天后带字好评"};
   for (const auto& t : tasks) {
-    areas.insert(t.spec.area);
-    const int yuan = text::IntegerValue(t.spec.deposit);
+    areas.insert(t.listing.area);
+    const int yuan = text::IntegerValue(t.listing.deposit);
     zones.insert(yuan <= 30 ? 1 : yuan <= 100 ? 2 : 3);
-    publishers.insert(t.spec.publisher);
+    publishers.insert(t.listing.publisher);
     taken += t.taken ? 1 : 0;
     refused += t.outcome == AcceptOutcome::Refused ? 1 : 0;
-    listItems += t.spec.publishTimeAsListItem ? 1 : 0;
-    for (int m = 0; m < 5; ++m) praise[m] = praise[m] || t.spec.praiseCell.find(markers[m]) != std::string::npos;
+    listItems += t.listing.publishTimeAsListItem ? 1 : 0;
+    for (int m = 0; m < 5; ++m) praise[m] = praise[m] || t.listing.praiseCell.find(markers[m]) != std::string::npos;
   }
   EXPECT_EQ(areas, (std::set<int>{1, 2, 3}));
   EXPECT_EQ(zones, (std::set<int>{1, 2, 3}));
@@ -79,10 +79,10 @@ TEST(DemoPublisherTest, KeepsTheNewestTasksButNeverAWonOne) {
   const int first = publisher.PublishOne();
   const int second = publisher.PublishOne();
   // Win the first the way a client does.
-  const auto spec = platform.Tasks().front().spec;
+  const auto listing = platform.Tasks().front().listing;
   httplib::Client client(platform.baseUrl());
-  const std::string target = "/platform/" + spec.acceptPath;
-  ASSERT_TRUE(spec.acceptPath.find("pjie") != std::string::npos
+  const std::string target = "/platform/" + listing.acceptPath;
+  ASSERT_TRUE(listing.acceptPath.find("pjie") != std::string::npos
                   ? client.Post(target.c_str(), "thexiaohao=t", "application/x-www-form-urlencoded")
                   : client.Get(target.c_str()));
   ASSERT_EQ(platform.WonTaskIds(), std::vector<int>{first});

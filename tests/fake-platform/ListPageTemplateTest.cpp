@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The list-page template against the parser's cutting steps (spec Part 5.2), done here
+// The list-page template against the parser's cutting steps, done here
 // with plain string arithmetic: every field of every rendered task comes back.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using text::Utf8ToGbk;
 
-// The spec's primitives, 1-based, -1 for "not there", stepping over double-byte characters.
+// The parser's primitives, 1-based, -1 for "not there", stepping over double-byte characters.
 int Find(const std::string& s, const std::string& marker, int from = 1, bool ignoreCase = false) {
   if (from < 1) from = 1;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -97,14 +97,14 @@ std::vector<Cut> Walk(const std::string& page) {
   return out;
 }
 
-void ExpectCutEquals(const Cut& cut, const TaskSpec& spec) {
-  EXPECT_EQ(cut.orderNumber, Utf8ToGbk(spec.orderNumber));
-  EXPECT_EQ(cut.praiseText, Utf8ToGbk(spec.praiseCell + "</p>\r\n"));
-  EXPECT_EQ(cut.publisher, Utf8ToGbk(spec.publisher));
-  EXPECT_EQ(cut.deposit, Utf8ToGbk(spec.deposit));
-  EXPECT_EQ(cut.publishTime, Utf8ToGbk(spec.publishTime));
-  EXPECT_EQ(cut.status, Utf8ToGbk(spec.status));
-  EXPECT_EQ(cut.acceptPath, Utf8ToGbk(spec.acceptPath));
+void ExpectCutEquals(const Cut& cut, const TaskSpec& listing) {
+  EXPECT_EQ(cut.orderNumber, Utf8ToGbk(listing.orderNumber));
+  EXPECT_EQ(cut.praiseText, Utf8ToGbk(listing.praiseCell + "</p>\r\n"));
+  EXPECT_EQ(cut.publisher, Utf8ToGbk(listing.publisher));
+  EXPECT_EQ(cut.deposit, Utf8ToGbk(listing.deposit));
+  EXPECT_EQ(cut.publishTime, Utf8ToGbk(listing.publishTime));
+  EXPECT_EQ(cut.status, Utf8ToGbk(listing.status));
+  EXPECT_EQ(cut.acceptPath, Utf8ToGbk(listing.acceptPath));
 }
 
 TaskSpec Task(std::string order, std::string praise, std::string publisher, std::string deposit, std::string status,
@@ -121,11 +121,11 @@ TaskSpec Task(std::string order, std::string praise, std::string publisher, std:
 }
 
 TEST(ListPageTemplateTest, OneTaskCutsBackIntoEveryField) {
-  const TaskSpec spec = Task("VK10000012", "马上带字好评", "卖家小王", "50.00", "等待任务接手人", "k_jieshou.asp?id=12", "12");
-  const std::string markup = RenderTask(spec);
+  const TaskSpec listing = Task("VK10000012", "马上带字好评", "卖家小王", "50.00", "等待任务接手人", "k_jieshou.asp?id=12", "12");
+  const std::string markup = RenderTask(listing);
   const auto cuts = Walk(markup);
   ASSERT_EQ(cuts.size(), 1u);
-  ExpectCutEquals(cuts[0], spec);
+  ExpectCutEquals(cuts[0], listing);
 }
 
 TEST(ListPageTemplateTest, OffsetsAreTheSpecsByteCounts) {
@@ -165,15 +165,15 @@ TEST(ListPageTemplateTest, AnEmptyPageHoldsNoMarker) {
 }
 
 TEST(ListPageTemplateTest, TheListItemFormNeedsItsLongFirstCut) {
-  TaskSpec spec = Task("VK9", "马上带字好评", "p", "40", "等待任务接手人", "k_jieshou.asp?id=9", "9");
-  spec.publishTimeAsListItem = true;
-  const std::string markup = RenderTask(spec);
+  TaskSpec listing = Task("VK9", "马上带字好评", "p", "40", "等待任务接手人", "k_jieshou.asp?id=9", "9");
+  listing.publishTimeAsListItem = true;
+  const std::string markup = RenderTask(listing);
   // The "  <p>" cell before the list item is over 50 bytes, so the parser re-cuts.
   const int e4 = Find(markup, "<", Find(markup, Utf8ToGbk("担保金给买方")) + 37);
   const int s5 = Find(markup, "  <p>", e4) + 5;
   EXPECT_GT(Find(markup, "<", s5) - s5, 50);
-  EXPECT_NE(markup.find("<li class=\"list2\">" + spec.publishTime + " </li>"), std::string::npos);
-  ExpectCutEquals(Walk(markup).at(0), spec);
+  EXPECT_NE(markup.find("<li class=\"list2\">" + listing.publishTime + " </li>"), std::string::npos);
+  ExpectCutEquals(Walk(markup).at(0), listing);
 }
 
 }  // namespace

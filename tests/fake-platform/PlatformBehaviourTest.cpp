@@ -177,8 +177,8 @@ TEST(PlatformBehaviourTest, AcceptOutcomesAndPayment) {
   paipai.area = 2;
   const int pjie = platform.AddTask(paipai);
   const auto tasks = platform.Tasks();
-  EXPECT_EQ(tasks[0].spec.acceptPath, "k_jieshou.asp?id=" + std::to_string(won));
-  EXPECT_EQ(tasks[3].spec.acceptPath, "pjieshou.asp?id=" + std::to_string(pjie));
+  EXPECT_EQ(tasks[0].listing.acceptPath, "k_jieshou.asp?id=" + std::to_string(won));
+  EXPECT_EQ(tasks[3].listing.acceptPath, "pjieshou.asp?id=" + std::to_string(pjie));
 
   httplib::Client client(platform.baseUrl());
   auto accept = [&](int id) { return client.Get(("/platform/k_jieshou.asp?id=" + std::to_string(id)).c_str()); };

@@ -56,11 +56,11 @@ settings::Settings Working(int area) {
 }
 
 fake::TaskSpec Task(int area, const char* publisher = "seller_a", const char* deposit = "50.00") {
-  fake::TaskSpec spec;
-  spec.area = area;
-  spec.publisher = publisher;
-  spec.deposit = deposit;
-  return spec;
+  fake::TaskSpec listing;
+  listing.area = area;
+  listing.publisher = publisher;
+  listing.deposit = deposit;
+  return listing;
 }
 
 std::vector<std::string> Texts(const std::vector<Call>& calls) {
@@ -121,7 +121,7 @@ class EngineTest : public ::testing::Test {
 
   std::string AcceptTarget(int id) const {
     for (const auto& t : m_platform.Tasks())
-      if (t.id == id) return "/platform/" + t.spec.acceptPath;
+      if (t.id == id) return "/platform/" + t.listing.acceptPath;
     return {};
   }
 
@@ -149,7 +149,7 @@ TEST_F(EngineTest, AWonTaskIsAnnouncedRecordedAndCounted) {
   RunToTheEnd();
 
   ASSERT_EQ(m_platform.WonTaskIds(), std::vector<int>{id});
-  const auto task = m_platform.Tasks().front().spec;
+  const auto task = m_platform.Tasks().front().listing;
   const std::string line = G("姓名：seller_a 订单号：") + text::Utf8ToGbk(task.orderNumber) +
                            G(" 单保金额：50.00 发布时间：2010-6-21 9:05:00 发布状态：等待任务接手人");
   const auto log = WorkLog();
@@ -487,9 +487,9 @@ TEST_F(EngineTest, FixedDelayPacingWaitsAndMovesOnWithoutRefetching) {
 }
 
 TEST_F(EngineTest, AnAcceptPathWithWhiteSpaceIsNeverRequestedAndCountsAsMissed) {
-  fake::TaskSpec spec = Task(1);
-  spec.acceptPath = "k_jieshou.asp?id=1 HTTP/1.1";
-  m_platform.AddTask(spec);
+  fake::TaskSpec listing = Task(1);
+  listing.acceptPath = "k_jieshou.asp?id=1 HTTP/1.1";
+  m_platform.AddTask(listing);
   auto s = Working(1);
   s.targetCount = "3";
   Settings(s);

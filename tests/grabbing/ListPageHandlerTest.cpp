@@ -95,14 +95,14 @@ class ListPageHandlerTest : public ::testing::Test {
   TaskGrabber m_grabber;
 };
 
-fake::TaskSpec Spec(const char* praise, const char* status = "等待任务接手人") {
-  fake::TaskSpec spec;
-  spec.orderNumber = "VK1";
-  spec.praiseCell = praise;
-  spec.publisher = "seller";
-  spec.status = status;
-  spec.acceptPath = "k_jieshou.asp?id=1";
-  return spec;
+fake::TaskSpec Listing(const char* praise, const char* status = "等待任务接手人") {
+  fake::TaskSpec listing;
+  listing.orderNumber = "VK1";
+  listing.praiseCell = praise;
+  listing.publisher = "seller";
+  listing.status = status;
+  listing.acceptPath = "k_jieshou.asp?id=1";
+  return listing;
 }
 
 TEST_F(ListPageHandlerTest, ACellWithTwoModesIsJudgedForEachEnabledModeInOrder) {
@@ -112,7 +112,7 @@ TEST_F(ListPageHandlerTest, ACellWithTwoModesIsJudgedForEachEnabledModeInOrder) 
     s.praiseDay1Text = true;
   });
   // Modes 1 and 4 stand in the cell; mode 3 is enabled but absent.
-  m_grabber.HandleListPage(fake::RenderListPage({Spec("马上带字好评 2天后带字好评")}));
+  m_grabber.HandleListPage(fake::RenderListPage({Listing("马上带字好评 2天后带字好评")}));
   const auto logs = Logs();
   ASSERT_EQ(logs.size(), 4u);
   const std::string announced = G("此任务可以接手...开始判断任务配置\r\n");
@@ -125,7 +125,7 @@ TEST_F(ListPageHandlerTest, ACellWithTwoModesIsJudgedForEachEnabledModeInOrder) 
 TEST_F(ListPageHandlerTest, TasksThatDoNotWaitOrWhoseModeIsOffAreSkippedSilently) {
   m_window.Edit([](settings::Settings& s) { s.praiseNowNoText = true; });
   m_grabber.HandleListPage(
-      fake::RenderListPage({Spec("马上带字好评"), Spec("马上<b>不</b>带字好评", "已被接手"), Spec("3天后带字好评")}));
+      fake::RenderListPage({Listing("马上带字好评"), Listing("马上<b>不</b>带字好评", "已被接手"), Listing("3天后带字好评")}));
   EXPECT_TRUE(Logs().empty());
 }
 
@@ -140,7 +140,7 @@ TEST_F(ListPageHandlerTest, BlacklistNameThatStandsTwiceLogsTwice) {
     s.praiseNowText = true;
     s.publisherBlacklist = G("seller，seller");
   });
-  m_grabber.HandleListPage(fake::RenderListPage({Spec("马上带字好评")}));
+  m_grabber.HandleListPage(fake::RenderListPage({Listing("马上带字好评")}));
   ASSERT_EQ(Logs().size(), 3u);
 }
 
@@ -151,7 +151,7 @@ TEST_F(ListPageHandlerTest, BlacklistAndDailyLimitBothReportInThatOrder) {
     s.autoFilter = true;
     s.perPublisherLimit = "1";
   });
-  m_grabber.HandleListPage(fake::RenderListPage({Spec("马上带字好评")}));
+  m_grabber.HandleListPage(fake::RenderListPage({Listing("马上带字好评")}));
   const auto calls = m_window.CallsOf(Kind::Log);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[1].colour, Colour::Black);
@@ -163,7 +163,7 @@ TEST_F(ListPageHandlerTest, BlacklistAndDailyLimitBothReportInThatOrder) {
 TEST_F(ListPageHandlerTest, ARaisedStopEndsTheWalkAfterTheCurrentJudgement) {
   m_window.Edit([](settings::Settings& s) { s.praiseNowText = true; });
   m_stop = 1;
-  m_grabber.HandleListPage(fake::RenderListPage({Spec("马上带字好评"), Spec("马上带字好评")}));
+  m_grabber.HandleListPage(fake::RenderListPage({Listing("马上带字好评"), Listing("马上带字好评")}));
   // The first task is announced (the blacklist loop sees the stop), the second never.
   EXPECT_EQ(Logs().size(), 1u);
 }

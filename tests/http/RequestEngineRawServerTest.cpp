@@ -160,7 +160,7 @@ TEST(RequestEngineBadServer, ResetBeforeAnyAnswerGivesEmpty) {
 }
 
 TEST(RequestEngineBadServer, ReadFailureEndsTheBodyAtTheBytesReadSoFar) {
-  // Part 3.1, Failure handling: a read failure ends the body; it is not a failed call.
+  // A read failure ends the body; it is not a failed call.
   RawServer server([](int fd, const std::string&, const std::atomic<bool>&) {
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n") + "only part");
   });

@@ -157,7 +157,7 @@ TEST_F(RequestEngineWire, ExtraHeadersStandBeforeTheDefaultsAndAnExtraAcceptWins
 }
 
 TEST_F(RequestEngineWire, AcceptTextInsideAnotherHeaderKeepsLibcurlFromAddingItsOwn) {
-  // The spec's presence test finds "Accept: " inside "X-Accept: ", so no Accept line is
+  // The presence test finds "Accept: " inside "X-Accept: ", so no Accept line is
   // added; the HTTP layer must not add "Accept: */*" in its place either.
   platform.Script("/platform/a.asp", Page("ok"));
   EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp"), "GET", "X-Accept: 1\r\n"), "ok");

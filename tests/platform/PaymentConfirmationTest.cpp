@@ -105,12 +105,12 @@ TEST_F(PaymentConfirmationTest, AStopDuringTheFirstOfThreeConfirmationsSendsNoMo
 
 TEST_F(PaymentConfirmationTest, ConfirmsTheFakePlatformsWonTasks) {
   // The platform's own my-tasks page: buttons for the account's unpaid won tasks.
-  fake::TaskSpec spec;
-  spec.area = 2;
-  const int id = m_platform.AddTask(spec);
+  fake::TaskSpec listing;
+  listing.area = 2;
+  const int id = m_platform.AddTask(listing);
   const auto task = m_platform.Tasks().front();
   ASSERT_EQ(task.id, id);
-  EXPECT_NE(m_requests.HttpRequest(m_platform.baseUrl() + "/platform/" + task.spec.acceptPath, "POST", {},
+  EXPECT_NE(m_requests.HttpRequest(m_platform.baseUrl() + "/platform/" + task.listing.acceptPath, "POST", {},
                                    "thexiaohao=" + G("小号甲")),
             "");
   ASSERT_EQ(m_platform.WonTaskIds().size(), 1u);

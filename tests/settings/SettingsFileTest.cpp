@@ -23,7 +23,7 @@ using testing::G;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-// The example of Part 2.1: every field filled, "淘宝互动区" selected, zones 0 and 2,
+// The full example: every field filled, "淘宝互动区" selected, zones 0 and 2,
 // "确认支付" and "马上带字好评" checked.
 Settings AllFieldsExample() {
   Settings s;

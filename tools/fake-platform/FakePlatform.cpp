@@ -200,23 +200,23 @@ bool FakePlatform::WaitForRequests(std::size_t count, std::chrono::milliseconds 
 
 void FakePlatform::ClearRequests() { m_impl->server.ClearRequests(); }
 
-int FakePlatform::AddTask(TaskSpec spec, AcceptOutcome outcome) {
+int FakePlatform::AddTask(TaskSpec listing, AcceptOutcome outcome) {
   std::lock_guard lock(m_impl->mutex);
   const int id = m_impl->nextTaskId++;
-  if (spec.area < 1 || spec.area > 3) spec.area = 1;
-  if (spec.orderNumber.empty()) {
+  if (listing.area < 1 || listing.area > 3) listing.area = 1;
+  if (listing.orderNumber.empty()) {
     std::string digits = std::to_string(10000000 + id);
-    spec.orderNumber = "VK" + digits;
+    listing.orderNumber = "VK" + digits;
   }
-  if (spec.acceptPath.empty()) {
-    spec.acceptPath = spec.area == 1   ? "k_jieshou.asp?id=" + std::to_string(id)
-                      : spec.area == 2 ? "pjieshou.asp?id=" + std::to_string(id)
+  if (listing.acceptPath.empty()) {
+    listing.acceptPath = listing.area == 1   ? "k_jieshou.asp?id=" + std::to_string(id)
+                      : listing.area == 2 ? "pjieshou.asp?id=" + std::to_string(id)
                                        : "Y_jieshou.asp?id=" + std::to_string(id);
   }
-  if (spec.linkId.empty()) spec.linkId = std::to_string(id);
+  if (listing.linkId.empty()) listing.linkId = std::to_string(id);
   TaskState state;
   state.id = id;
-  state.spec = std::move(spec);
+  state.listing = std::move(listing);
   state.outcome = outcome;
   m_impl->tasks.push_back(std::move(state));
   return id;
@@ -238,7 +238,7 @@ void FakePlatform::TakeByOther(int taskId) {
   std::lock_guard lock(m_impl->mutex);
   if (auto* t = m_impl->FindTask(taskId); t != nullptr && !t->taken) {
     t->taken = true;
-    t->spec.status = std::string(kTakenStatus);
+    t->listing.status = std::string(kTakenStatus);
   }
 }
 
@@ -381,7 +381,7 @@ Answer FakePlatform::Impl::Behave(const RecordedRequest& record, const httplib::
     if (chuli == "zhifu") return Confirm(record, area, sessionKey);
   }
   for (auto& task : tasks) {
-    if (record.target == "/platform/" + task.spec.acceptPath) return Accept(record, task, sessionKey);
+    if (record.target == "/platform/" + task.listing.acceptPath) return Accept(record, task, sessionKey);
   }
   return Answer{404, pages::NotFound(), {}, {}, false};
 }
@@ -414,12 +414,12 @@ Answer FakePlatform::Impl::List(const RecordedRequest& record, const std::string
   if (zone < 0 || zone > 3) zone = 0;
   std::vector<TaskSpec> shown;
   for (const auto& task : tasks) {
-    if (task.spec.area != area) continue;
-    if (zone == 0 ? !task.taken : ZoneOfDeposit(task.spec.deposit) == zone) shown.push_back(task.spec);
+    if (task.listing.area != area) continue;
+    if (zone == 0 ? !task.taken : ZoneOfDeposit(task.listing.deposit) == zone) shown.push_back(task.listing);
   }
   std::string page = RenderListPage(shown);
   if (zone == 3 && area != 1) {
-    // These two pages come in UTF-8 (spec Part 5.1); the client converts them.
+    // These two pages come in UTF-8; the client converts them.
     page = text::GbkToUtf8(page);
     const std::string from = "charset=gb2312";
     if (auto pos = page.find(from); pos != std::string::npos) page.replace(pos, from.size(), "charset=utf-8");
@@ -430,7 +430,7 @@ Answer FakePlatform::Impl::List(const RecordedRequest& record, const std::string
 
 Answer FakePlatform::Impl::Accept(const RecordedRequest& record, TaskState& task, const std::string& sessionKey) {
   if (options.requireLogin && !LoggedIn(sessionKey)) return Answer{200, pages::NotLoggedIn(), {}, {}, false};
-  if (task.spec.acceptPath.find("pjie") != std::string::npos &&
+  if (task.listing.acceptPath.find("pjie") != std::string::npos &&
       (!EqualsIgnoreCase(record.method, "POST") || !TakerMatches(record))) {
     return Answer{200, pages::AcceptWrongTaker(), {}, {}, false};
   }
@@ -439,12 +439,12 @@ Answer FakePlatform::Impl::Accept(const RecordedRequest& record, TaskState& task
     case AcceptOutcome::Won:
       task.taken = true;
       task.wonByAccount = true;
-      task.spec.status = std::string(kTakenStatus);
+      task.listing.status = std::string(kTakenStatus);
       won.push_back(task.id);
       return Answer{200, pages::AcceptWon(), {}, {}, false};
     case AcceptOutcome::Lost:
       task.taken = true;
-      task.spec.status = std::string(kTakenStatus);
+      task.listing.status = std::string(kTakenStatus);
       return Answer{200, pages::AcceptLost(), {}, {}, false};
     case AcceptOutcome::Refused:
       break;
@@ -457,8 +457,8 @@ Answer FakePlatform::Impl::MyTasks(int area, const std::string& sessionKey) {
   std::vector<pages::PaymentButton> buttons;
   for (int id : won) {
     const TaskState* task = FindTask(id);
-    if (task == nullptr || task->paid || task->spec.area != area) continue;
-    buttons.push_back({task->spec.orderNumber, std::to_string(id),
+    if (task == nullptr || task->paid || task->listing.area != area) continue;
+    buttons.push_back({task->listing.orderNumber, std::to_string(id),
                        AreaPrefix(area) + "_renwu.asp?chuli=zhifu&id=" + std::to_string(id)});
   }
   return Answer{200, pages::MyTasks(area, buttons), {}, {}, false};
@@ -467,7 +467,7 @@ Answer FakePlatform::Impl::MyTasks(int area, const std::string& sessionKey) {
 Answer FakePlatform::Impl::Confirm(const RecordedRequest& record, int area, const std::string& sessionKey) {
   if (options.requireLogin && !LoggedIn(sessionKey)) return Answer{200, pages::NotLoggedIn(), {}, {}, false};
   TaskState* task = FindTask(text::IntegerValue(FieldRaw(QueryOf(record.target), "id")));
-  if (task == nullptr || !task->wonByAccount || task->paid || task->spec.area != area || !TakerMatches(record)) {
+  if (task == nullptr || !task->wonByAccount || task->paid || task->listing.area != area || !TakerMatches(record)) {
     return Answer{200, pages::PaymentNotPossible(), {}, {}, false};
   }
   task->paid = true;

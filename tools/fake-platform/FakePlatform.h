@@ -13,7 +13,7 @@
 
 // A stand-in for the Velkor task-exchange platform: a real HTTP/1.1 server on 127.0.0.1
 // (cpp-httplib) that records every request byte for byte and answers with GBK pages that
-// carry the markers of spec Parts 4.1, 4.2, 5.1, 5.2 and 5.4. Tests script it; the demo
+// carry the markers the program looks for. Tests script it; the demo
 // runs it as the program velkor-fake-platform.
 namespace velkor::fake {
 
@@ -48,7 +48,7 @@ enum class AcceptOutcome {
 // A task on the platform, as FakePlatform::Tasks() reports it.
 struct TaskState {
   int id = 0;
-  TaskSpec spec;                 // spec.status follows the task ("已被接手" once taken)
+  TaskSpec listing;                 // listing.status follows the task ("已被接手" once taken)
   AcceptOutcome outcome = AcceptOutcome::Won;
   bool taken = false;            // won by the account or lost to somebody else
   bool wonByAccount = false;
@@ -104,7 +104,7 @@ class FakePlatform {
   // value is up to 30, 31 to 100, 101 and up.
   // Fills an empty orderNumber ("VK" + 8 digits), acceptPath (Taobao "k_jieshou.asp?id=N",
   // Paipai "pjieshou.asp?id=N" (POST), Baidu "Y_jieshou.asp?id=N") and linkId (N). Returns N.
-  int AddTask(TaskSpec spec, AcceptOutcome outcome = AcceptOutcome::Won);
+  int AddTask(TaskSpec listing, AcceptOutcome outcome = AcceptOutcome::Won);
   void SetOutcome(int taskId, AcceptOutcome outcome);
   void TakeByOther(int taskId);  // a competitor wins it: status "已被接手", later accepts are lost
   void RemoveTask(int taskId);
@@ -118,7 +118,7 @@ class FakePlatform {
   void SetLoginShowsLevel(bool on);
   void SetRequireLogin(bool on);
 
-  // The twelve list targets (spec Part 5.1): area 1..3, zone 0..3; dateStamp is used for
+  // The twelve list targets as the program asks for them: area 1..3, zone 0..3; dateStamp is used for
   // zone 0 of areas 1 and 3 only.
   [[nodiscard]] static std::string ListTarget(int area, int zone, std::string_view dateStamp = {});
   // The my-tasks target of an area (1..3).

@@ -5,9 +5,9 @@
 #include <vector>
 
 // The one markup template of the platform's task-list pages. The client's parser cuts
-// tasks out of these pages at fixed byte offsets (spec Part 5.2), so the template is
+// tasks out of these pages at fixed byte offsets, so the template is
 // built to those offsets exactly; tests/fake-platform/ListPageTemplateTest.cpp cuts a
-// rendered task with the spec's arithmetic and gets every field back.
+// rendered task with the parser's arithmetic and gets every field back.
 namespace velkor::fake {
 
 // One task as the list page shows it. Every text field is UTF-8; the renderer converts

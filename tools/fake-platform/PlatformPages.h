@@ -6,7 +6,7 @@
 #include <vector>
 
 // The platform's pages other than the list pages, as GBK bytes. Each carries the markers
-// of spec Parts 4.1, 4.2 and 5.4 that the client looks for, and nothing that it would
+// that the client looks for, and nothing that it would
 // mistake for another marker.
 namespace velkor::fake::pages {
 
