@@ -55,17 +55,29 @@ int main(int argc, char* argv[]) {
   form.publisherBlacklist->setText(QStringLiteral("张三，李四"));
 
   using velkor::Colour;
-  const QString task = QStringLiteral("订单号：VK00000001 发布人：seller_a 担保金：50.00元 马上带字好评 ");
+  // The same lines the engine writes: the task's line followed by what happened to it.
+  const auto line = [](const char* publisher, const char* order) {
+    return QStringLiteral("姓名：%1 订单号：%2 单保金额：50.00 发布时间：2010-6-21 9:05:00 发布状态：等待任务接手人")
+        .arg(QString::fromUtf8(publisher), QString::fromUtf8(order));
+  };
+  const QString task = line("seller_a", "VK00000001");
   app::AppendColouredText(*form.activityLog, QStringLiteral("准备就绪，开始扫描。。。。\r\n"), Colour::Red);
-  app::AppendColouredText(*form.activityLog, task + QStringLiteral("\r\n"), Colour::Violet);
+  app::AppendColouredText(*form.activityLog, task + QStringLiteral("此任务可以接手...开始判断任务配置\r\n"),
+                          Colour::Violet);
   app::AppendColouredText(*form.activityLog,
                           task + QStringLiteral("此任务乎合条件已经接手\r\n继续扫描......\r\n"), Colour::Red);
-  app::AppendColouredText(*form.activityLog, QStringLiteral("发布人 张三 在黑名单中，跳过。\r\n"), Colour::Black);
-  app::AppendColouredText(*form.activityLog, QStringLiteral("发布人 seller_b 今天的任务已接满，跳过。\r\n"),
+  app::AppendColouredText(*form.activityLog,
+                          line("张三", "VK00000002") +
+                              QStringLiteral("此人是您黑名单的人员，放弃接手此任务。\r\n继续扫描......\r\n"),
+                          Colour::Black);
+  app::AppendColouredText(*form.activityLog,
+                          line("seller_b", "VK00000003") +
+                              QStringLiteral("此人的任务已接手过，条件性放弃扫描此任务。\r\n继续扫描......\r\n"),
                           Colour::Purple);
   app::AppendColouredText(*form.activityLog,
-                          QStringLiteral("此任务您抢的时候同时有：37再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n"
-                                         "继续扫描......\r\n"),
+                          line("seller_c", "VK00000004") +
+                              QStringLiteral("此任务您抢的时候同时有：37再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n"
+                                             "继续扫描......\r\n"),
                           Colour::Blue);
   app::AppendColouredText(*form.acceptedList,
                           QStringLiteral("姓名：seller_a 订单号：VK00000001 单保金额：50.00元 发布时间：2010-6-21 "
