@@ -49,7 +49,17 @@ struct BodySink {
   std::string body;
   std::size_t cap = 0;
   bool overCap = false;
+  int requestsSent = 0;
 };
+
+// libcurl sends a request again, on a fresh connection, when a kept-alive connection
+// closes before any answer. Every call of ours is one request on the wire, as with a
+// fresh connection per call: a second accept of the same task must never go out, and
+// a dropped answer must come back empty so that the caller logs in again.
+int OneRequestOnly(void* userdata, char*, char*, int, int) {
+  auto* sink = static_cast<BodySink*>(userdata);
+  return ++sink->requestsSent == 1 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
   auto* sink = static_cast<BodySink*>(userdata);
@@ -187,6 +197,8 @@ struct RequestEngine::Impl {
     set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs));
     set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
     set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink));
+    set(curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &OneRequestOnly));
+    set(curl_easy_setopt(h, CURLOPT_PREREQDATA, &sink));
     const auto cap = static_cast<curl_off_t>(
         std::min<std::size_t>(options.maxBodyBytes, static_cast<std::size_t>(INT64_MAX)));
     set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, cap));

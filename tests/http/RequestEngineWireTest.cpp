@@ -336,6 +336,20 @@ TEST_F(RequestEngineWire, ConnectionClosedWithoutAnswerGivesEmpty) {
   EXPECT_EQ(engine.HttpRequest(Url("/platform/b.asp")), "b");
 }
 
+TEST_F(RequestEngineWire, AnAnswerDroppedOnAKeptAliveConnectionIsNotSentAgain) {
+  // An accept whose answer never comes must stay one request: a second one could take a
+  // second task, and the caller relies on the empty reply to log in again.
+  EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty());
+  platform.Script("/platform/pjieshou.asp?id=1", Answer::Empty());
+  EXPECT_EQ(engine.HttpRequest(Url("/platform/pjieshou.asp?id=1"), "POST", "", "thexiaohao=x"), "");
+  const auto requests = platform.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].connectionId, requests[1].connectionId);
+  // The next call simply opens a new connection.
+  EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty());
+  EXPECT_EQ(platform.Requests().size(), 3u);
+}
+
 TEST_F(RequestEngineWire, BodyOverTheCapFailsTheCall) {
   RequestOptions options = ShortOptions();
   options.maxBodyBytes = 1000;
