@@ -64,7 +64,9 @@ bool PublisherHistory::AppendPublisherRecord(const std::string& publisher) {
   const auto file = FileFor(m_today());
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
-  return settings::ReplaceFileAtomically(file, WriteHistoryXml(root)).ok;
+  // Saved on the work thread right after a win, while the next task may be waiting: no
+  // wait for the disk here.
+  return settings::ReplaceFileAtomically(file, WriteHistoryXml(root), settings::Durability::Unsynced).ok;
 }
 
 std::filesystem::path PublisherHistory::FileFor(const LocalDate& date) const {

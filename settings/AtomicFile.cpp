@@ -120,7 +120,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& file) {
   return result;
 }
 
-FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, Durability durability) {
   const std::filesystem::path target = FollowLinks(file);
   std::filesystem::path directory = target.parent_path();
   if (directory.empty()) directory = ".";
@@ -141,7 +141,8 @@ FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_
     return abandon("cannot set the mode of");
   }
   if (!WriteAll(fd.get(), bytes, errorCode)) return abandon("cannot write");
-  if (::fsync(fd.get()) != 0) {
+  const bool sync = durability == Durability::Synced;
+  if (sync && ::fsync(fd.get()) != 0) {
     errorCode = errno;
     return abandon("cannot sync");
   }
@@ -150,9 +151,11 @@ FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_
     errorCode = errno;
     return abandon("cannot replace");
   }
-  // Make the rename itself durable; a failure here changes nothing already done.
-  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  if (sync) {
+    // Make the rename itself durable; a failure here changes nothing already done.
+    FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+  }
   return FileResult{true, {}};
 }
 

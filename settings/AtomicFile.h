@@ -36,6 +36,12 @@ struct ReadResult {
 // the file. The file ends up with mode 0600 (readable and writable by its owner only),
 // whatever the umask or its mode before. A symbolic link is followed, so the file it
 // names is replaced. On failure the old file is as it was and no temporary file stays.
-FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+//
+// Synced also waits until the bytes are on the disk, so that a power cut keeps them.
+// Unsynced skips that wait (milliseconds): a crash of the program still leaves either
+// the old or the new file, but a power cut may lose the newest one.
+enum class Durability { Synced, Unsynced };
+FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                 Durability durability = Durability::Synced);
 
 }  // namespace velkor::settings
