@@ -2,13 +2,18 @@
 #include "RunPlaces.h"
 
 #include <QCoreApplication>
+#include <QtDebug>
+
+#include "settings/RunDirectory.h"
 
 namespace velkor::app {
 
 std::filesystem::path RunDirectory() {
-  const QString home = qEnvironmentVariable("VELKOR_HOME");
-  const QString directory = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
-  return std::filesystem::path(directory.toStdString());
+  const settings::ResolvedRunDirectory resolved = settings::ResolveRunDirectory(
+      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()), settings::ProcessEnvironment());
+  // The window still opens: saving reports its own failure, and the sound is not essential.
+  if (!resolved.error.empty()) qWarning("velkor-grabber: %s", resolved.error.c_str());
+  return resolved.directory;
 }
 
 QString PlatformBaseUrl() {

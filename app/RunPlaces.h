@@ -6,8 +6,9 @@
 
 namespace velkor::app {
 
-// The run directory: the directory of the program file, or the one VELKOR_HOME names.
-// It holds Configuration.dll, LOG/ and WAV/ring.wav. Needs the QApplication.
+// The run directory: the one VELKOR_HOME names, else the directory of the program file,
+// else (an installed program that may not write there) the user data directory, made on
+// first start. It holds Configuration.dll, LOG/ and WAV/ring.wav. Needs the QApplication.
 [[nodiscard]] std::filesystem::path RunDirectory();
 
 // The platform's scheme and host: VELKOR_PLATFORM_URL from the environment when set,

@@ -2,15 +2,21 @@
 #include "RunEnvironment.h"
 
 #include <cstdlib>
+#include <ostream>
 #include <system_error>
+
+#include "settings/RunDirectory.h"
 
 namespace velkor::cli {
 
-std::filesystem::path RunDirectory() {
-  if (const char* home = std::getenv("VELKOR_HOME"); home != nullptr && *home != '\0') return home;
+std::filesystem::path RunDirectory(std::ostream& errors) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::current_path(error) : self.parent_path();
+  const std::filesystem::path programDirectory = error ? std::filesystem::current_path(error) : self.parent_path();
+  const settings::ResolvedRunDirectory resolved =
+      settings::ResolveRunDirectory(programDirectory, settings::ProcessEnvironment());
+  if (!resolved.error.empty()) errors << "velkor-grab: " << resolved.error << '\n';
+  return resolved.directory;
 }
 
 std::string PlatformBaseUrl() {

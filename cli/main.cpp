@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   };
 
   cli::HeadlessRunPlaces places;
-  places.runDirectory = cli::RunDirectory();
+  places.runDirectory = cli::RunDirectory(std::cerr);
   places.baseUrl = cli::PlatformBaseUrl();
   places.colours = isatty(STDOUT_FILENO) == 1;
   settings::SecretServicePasswordStore passwords;

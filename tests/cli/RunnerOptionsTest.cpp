@@ -36,7 +36,7 @@ TEST(RunnerOptions, RefusesWhatItDoesNotUnderstand) {
 
 TEST(RunnerOptions, HelpNamesTheOptionsTheFilesAndTheEnvironment) {
   const std::string help = HelpText();
-  for (const char* piece : {"--delay SECONDS", "--help", "Configuration.dll", "VELKOR_HOME", "VELKOR_PLATFORM_URL",
+  for (const char* piece : {"--delay SECONDS", "--help", "Configuration.dll", "VELKOR_HOME", "XDG_DATA_HOME", "VELKOR_PLATFORM_URL",
                             "Ctrl-C", "SIGTERM", "Exit status"}) {
     EXPECT_NE(help.find(piece), std::string::npos) << piece;
   }

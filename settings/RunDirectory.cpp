@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "RunDirectory.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace velkor::settings {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An unset variable and an empty one mean the same, as the shell treats them.
+std::optional<std::string> NonEmpty(const EnvironmentLookup& environment, const char* name) {
+  std::optional<std::string> value = environment(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+// Relative values are ignored, as the XDG base directory rules ask.
+std::optional<fs::path> UserDataDirectory(const EnvironmentLookup& environment) {
+  if (const std::optional<std::string> data = NonEmpty(environment, "XDG_DATA_HOME");
+      data && fs::path(*data).is_absolute())
+    return fs::path(*data) / "velkor";
+  if (const std::optional<std::string> home = NonEmpty(environment, "HOME"); home && fs::path(*home).is_absolute())
+    return fs::path(*home) / ".local" / "share" / "velkor";
+  return std::nullopt;
+}
+
+// Leaves an existing ring.wav alone; the user may have put his own sound there.
+std::string ProvideRingSound(const fs::path& runDirectory, const fs::path& dataDirectory) {
+  const fs::path target = runDirectory / "WAV" / "ring.wav";
+  std::error_code error;
+  if (fs::exists(target, error)) return {};
+  const fs::path source = dataDirectory / "WAV" / "ring.wav";
+  fs::create_directories(target.parent_path(), error);
+  if (!error) fs::copy_file(source, target, fs::copy_options::skip_existing, error);
+  if (error) return "cannot copy " + source.string() + " to " + target.string() + ": " + error.message();
+  return {};
+}
+
+}  // namespace
+
+EnvironmentLookup ProcessEnvironment() {
+  return [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+bool DirectoryIsWritable(const fs::path& directory) { return access(directory.c_str(), W_OK) == 0; }
+
+RunDirectoryChoice ChooseRunDirectory(const fs::path& executableDirectory, const EnvironmentLookup& environment,
+                                      const WritableTest& isWritable) {
+  if (const std::optional<std::string> home = NonEmpty(environment, "VELKOR_HOME"))
+    return {fs::path(*home), RunDirectorySource::VelkorHome, {}};
+  if (isWritable(executableDirectory)) return {executableDirectory, RunDirectorySource::ProgramDirectory, {}};
+  if (const std::optional<fs::path> data = UserDataDirectory(environment))
+    return {*data, RunDirectorySource::UserData, {}};
+  return {executableDirectory, RunDirectorySource::ProgramDirectory,
+          executableDirectory.string() +
+              " is not writable and neither XDG_DATA_HOME nor HOME names a directory "
+              "for the program's files"};
+}
+
+fs::path InstalledDataDirectory(const fs::path& executableDirectory) {
+  return (executableDirectory / VELKOR_DATA_FROM_BINDIR).lexically_normal();
+}
+
+ResolvedRunDirectory ResolveRunDirectory(const fs::path& executableDirectory, const EnvironmentLookup& environment,
+                                         const WritableTest& isWritable) {
+  const RunDirectoryChoice choice = ChooseRunDirectory(executableDirectory, environment, isWritable);
+  ResolvedRunDirectory resolved{choice.directory, choice.source, false, choice.error};
+  if (choice.source != RunDirectorySource::UserData) return resolved;
+
+  std::error_code error;
+  resolved.created = fs::create_directories(choice.directory, error);
+  if (error) {
+    resolved.error = "cannot create " + choice.directory.string() + ": " + error.message();
+    return resolved;
+  }
+  resolved.error = ProvideRingSound(choice.directory, InstalledDataDirectory(executableDirectory));
+  return resolved;
+}
+
+}  // namespace velkor::settings

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace velkor::settings {
+
+// Reads one environment variable; nullopt when it is not set. Injected so that tests
+// never see (or touch) the real HOME.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// Whether the program may create and replace files in a directory.
+using WritableTest = std::function<bool(const std::filesystem::path& directory)>;
+
+// The lookup of the running process (getenv).
+[[nodiscard]] EnvironmentLookup ProcessEnvironment();
+
+// access(W_OK): what the kernel would allow this process now. Under root only a read-only
+// file system or a path that is not a directory says no.
+[[nodiscard]] bool DirectoryIsWritable(const std::filesystem::path& directory);
+
+enum class RunDirectorySource {
+  VelkorHome,        // the environment variable VELKOR_HOME names it
+  ProgramDirectory,  // the directory of the executable, which the program may write to
+  UserData,          // $XDG_DATA_HOME/velkor or ~/.local/share/velkor: an installed program
+};
+
+struct RunDirectoryChoice {
+  std::filesystem::path directory;
+  RunDirectorySource source = RunDirectorySource::ProgramDirectory;
+  std::string error;  // not empty when the user data directory is needed but cannot be named
+};
+
+// Which directory holds Configuration.dll, LOG/ and WAV/ring.wav. Looks at nothing but
+// its arguments: VELKOR_HOME when set and not empty; else the executable's directory when
+// writable; else the user data directory. On error the executable's directory is chosen.
+[[nodiscard]] RunDirectoryChoice ChooseRunDirectory(const std::filesystem::path& executableDirectory,
+                                                    const EnvironmentLookup& environment,
+                                                    const WritableTest& isWritable);
+
+// Where an installed program finds the files it ships (share/velkor beside bin/).
+[[nodiscard]] std::filesystem::path InstalledDataDirectory(const std::filesystem::path& executableDirectory);
+
+struct ResolvedRunDirectory {
+  std::filesystem::path directory;
+  RunDirectorySource source = RunDirectorySource::ProgramDirectory;
+  bool created = false;  // first start: the user data directory did not exist yet
+  std::string error;     // empty when the directory is there with its ring.wav
+};
+
+// Chooses the run directory and, when it is the user data directory, prepares it: creates
+// it on first start and copies WAV/ring.wav from the installed data directory when missing
+// (an existing one, perhaps the user's own sound, is kept). A directory is returned even
+// on error, so the program can start and report what it cannot save.
+[[nodiscard]] ResolvedRunDirectory ResolveRunDirectory(const std::filesystem::path& executableDirectory,
+                                                       const EnvironmentLookup& environment,
+                                                       const WritableTest& isWritable = DirectoryIsWritable);
+
+}  // namespace velkor::settings
