@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The assets drawn at build time: the icons the program carries and the alert sound placed
-// beside the binaries. Reads the build tree, writes nothing.
+// The assets drawn at build time: the icons the program carries, the alert sound placed
+// beside the binaries and the desktop icon for installing. Reads the build tree, writes nothing.
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 #include "tray/BuiltInIcons.h"
+#include "tray/IcoLoader.h"
 
 namespace {
 
@@ -124,6 +127,40 @@ class GeneratedAssetsTest : public QObject {
     }
     QCOMPARE(expectedOffset, ico.size());
     QVERIFY(ico.mid(6 + 5 * 16, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+  }
+
+  // The desktop icon installed into the hicolor theme is the normal icon, one PNG per size.
+  void themeIconsArePngsOfTheNormalIcon_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("icoIndex");
+    const int sides[] = {128, 64, 48, 32, 16};
+    for (int i = 0; i < 5; ++i) QTest::newRow(qPrintable(QString::number(sides[i]))) << sides[i] << i;
+  }
+  void themeIconsArePngsOfTheNormalIcon() {
+    QFETCH(int, side);
+    QFETCH(int, icoIndex);
+    const QString path = QStringLiteral(VELKOR_ASSETS_DIR "/hicolor/%1x%1/apps/velkor-grabber.png").arg(side);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)));
+    const QImage png = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(png.size(), QSize(side, side));
+    const velkor::tray::IcoIcon ico = velkor::tray::LoadIconFromIcoBytes(velkor::tray::NormalIconFile(), icoIndex);
+    QCOMPARE(ico.width, side);
+    const QImage carried = ico.icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(carried.size(), png.size());
+    int worst = 0;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const QRgb a = png.pixel(x, y);
+        const QRgb b = carried.pixel(x, y);
+        if (qAlpha(a) == 0 && qAlpha(b) == 0) continue;
+        worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                          std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      }
+    }
+    QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
   }
 
   void normalIconOffersEverySize() {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// velkor-make-assets OUTPUT_DIR: writes normal.ico, flash-red.ico, flash-yellow.ico and
-// WAV/ring.wav into OUTPUT_DIR.
+// velkor-make-assets OUTPUT_DIR: writes normal.ico, flash-red.ico, flash-yellow.ico,
+// WAV/ring.wav and the desktop icon hicolor/<size>x<size>/apps/velkor-grabber.png into
+// OUTPUT_DIR.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "ChimeWriter.h"
@@ -23,6 +26,18 @@ QByteArray MakeIcon(IconPicture picture) {
   return velkor::assets::WriteIco(images);
 }
 
+// The icon theme wants one PNG per size, laid out as it is installed.
+constexpr int kThemeSizes[] = {16, 32, 48, 64, 128};
+
+QString ThemeIconPath(int size) { return QStringLiteral("hicolor/%1x%1/apps/velkor-grabber.png").arg(size); }
+
+QByteArray MakePng(IconPicture picture, int size) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !velkor::assets::DrawIcon(picture, size).save(&buffer, "PNG")) return {};
+  return bytes;
+}
+
 bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
@@ -41,13 +56,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
-  if (!out.mkpath(QStringLiteral("WAV"))) {
+  bool made = out.mkpath(QStringLiteral("WAV"));
+  for (int size : kThemeSizes) made = made && out.mkpath(QFileInfo(ThemeIconPath(size)).path());
+  if (!made) {
     std::fprintf(stderr, "velkor-make-assets: cannot create %s\n", argv[1]);
     return 1;
   }
-  const bool ok = WriteFile(out.filePath(QStringLiteral("normal.ico")), MakeIcon(IconPicture::Normal)) &&
-                  WriteFile(out.filePath(QStringLiteral("flash-red.ico")), MakeIcon(IconPicture::RedCheck)) &&
-                  WriteFile(out.filePath(QStringLiteral("flash-yellow.ico")), MakeIcon(IconPicture::YellowCheck)) &&
-                  WriteFile(out.filePath(QStringLiteral("WAV/ring.wav")), velkor::assets::MakeChimeWav());
+  bool ok = WriteFile(out.filePath(QStringLiteral("normal.ico")), MakeIcon(IconPicture::Normal)) &&
+            WriteFile(out.filePath(QStringLiteral("flash-red.ico")), MakeIcon(IconPicture::RedCheck)) &&
+            WriteFile(out.filePath(QStringLiteral("flash-yellow.ico")), MakeIcon(IconPicture::YellowCheck)) &&
+            WriteFile(out.filePath(QStringLiteral("WAV/ring.wav")), velkor::assets::MakeChimeWav());
+  for (int size : kThemeSizes)
+    ok = ok && WriteFile(out.filePath(ThemeIconPath(size)), MakePng(IconPicture::Normal, size));
   return ok ? 0 : 1;
 }
