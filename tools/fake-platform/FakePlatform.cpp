@@ -302,6 +302,7 @@ std::string FakePlatform::MyTasksTarget(int area) {
 
 void FakePlatform::Impl::Handle(const RecordedRequest& record, const httplib::Request& req, httplib::Response& res,
                                 Exchange& exchange) {
+  if (options.onRequest) options.onRequest(record);
   Answer answer;
   {
     std::lock_guard lock(mutex);
@@ -423,9 +424,9 @@ Answer FakePlatform::Impl::List(const RecordedRequest& record, const std::string
     page = text::GbkToUtf8(page);
     const std::string from = "charset=gb2312";
     if (auto pos = page.find(from); pos != std::string::npos) page.replace(pos, from.size(), "charset=utf-8");
-    return Answer{200, std::move(page), {"Content-Type: text/html; charset=utf-8"}, {}, false};
+    return Answer{200, std::move(page), {"Content-Type: text/html; charset=utf-8"}, options.listDelay, false};
   }
-  return Answer{200, std::move(page), {}, {}, false};
+  return Answer{200, std::move(page), {}, options.listDelay, false};
 }
 
 Answer FakePlatform::Impl::Accept(const RecordedRequest& record, TaskState& task, const std::string& sessionKey) {

@@ -11,6 +11,8 @@
 
 #include "tools/fake-platform/DemoPublisher.h"
 #include "tools/fake-platform/FakePlatform.h"
+#include "tools/fake-platform/PlatformPages.h"
+#include "tools/fake-platform/RequestLogFile.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ void Usage() {
                "usage: velkor-fake-platform [--port N] [--account NAME] [--password TEXT] [--taker NAME]\n"
                "                            [--throttle-interval-ms N] [--require-login]\n"
                "                            [--demo [--demo-interval-ms N] [--demo-seed N]]\n"
+               "                            [--open-tasks N] [--list-delay-ms N] [--record-file PATH]\n"
                "  --port N                  listen on 127.0.0.1:N (default 18080; 0 = any free port)\n"
                "  --account, --password     the one account that logs in (default demo / demo123)\n"
                "  --taker NAME              the buyer account accepted after thexiaohao= (default: any)\n"
@@ -27,7 +30,14 @@ void Usage() {
                "  --demo                    publish tasks all the time, with a competitor; implies\n"
                "                            --require-login and, unless given, --throttle-interval-ms 300\n"
                "  --demo-interval-ms N      in demo mode, one new task every N ms (default 1500)\n"
-               "  --demo-seed N             in demo mode, a fixed random seed\n");
+               "  --demo-seed N             in demo mode, a fixed random seed\n"
+               "  --open-tasks N            publish N tasks at start (ids 1..N) that any accept wins: Taobao,\n"
+               "                            deposit 10.00, 马上带字好评, publishers 商家1..商家N; no competitor\n"
+               "  --list-delay-ms N         answer every list page N ms late\n"
+               "  --record-file PATH        write one line per request to PATH before answering it:\n"
+               "                            ARRIVAL_US CONNECTION METHOD TARGET (microseconds since start,\n"
+               "                            TCP connection id from 1, raw bytes with bytes <= 0x20 as %%XX)\n"
+               "On SIGINT or SIGTERM it prints the ids of the tasks the account won (\"won: 1 2\") and ends.\n");
 }
 
 bool ParseInt(const char* text, int& out) {
@@ -46,6 +56,8 @@ int main(int argc, char** argv) {
   bool demo = false;
   bool throttleGiven = false;
   velkor::fake::DemoOptions demoOptions;
+  int openTasks = 0;
+  std::string recordFile;
   int value = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -86,6 +98,19 @@ int main(int argc, char** argv) {
         return 2;
       }
       demoOptions.seed = static_cast<unsigned>(value);
+    } else if (arg == "--open-tasks" && hasValue) {
+      if (!ParseInt(argv[++i], openTasks) || openTasks > 10000) {
+        Usage();
+        return 2;
+      }
+    } else if (arg == "--list-delay-ms" && hasValue) {
+      if (!ParseInt(argv[++i], value)) {
+        Usage();
+        return 2;
+      }
+      options.listDelay = std::chrono::milliseconds(value);
+    } else if (arg == "--record-file" && hasValue) {
+      recordFile = argv[++i];
     } else {
       Usage();
       return 2;
@@ -104,10 +129,29 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  std::unique_ptr<velkor::fake::RequestLogFile> log;
+  if (!recordFile.empty()) {
+    log = std::make_unique<velkor::fake::RequestLogFile>(recordFile, std::chrono::steady_clock::now());
+    if (!log->ok()) {
+      std::fprintf(stderr, "velkor-fake-platform: cannot write %s\n", recordFile.c_str());
+      return 1;
+    }
+    options.onRequest = [&log](const velkor::fake::RecordedRequest& request) { log->Write(request); };
+  }
+
   velkor::fake::FakePlatform platform(options);
   if (!platform.listening()) {
     std::fprintf(stderr, "velkor-fake-platform: cannot listen on 127.0.0.1:%d\n", options.port);
     return 1;
+  }
+  for (int i = 1; i <= openTasks; ++i) {
+    velkor::fake::TaskSpec task;
+    task.area = 1;
+    task.deposit = "10.00";
+    task.praiseCell = "马上带字好评";
+    task.publisher = "商家" + std::to_string(i);
+    task.publishTime = velkor::fake::pages::LocalClockText();
+    (void)platform.AddTask(std::move(task), velkor::fake::AcceptOutcome::Won);
   }
   std::unique_ptr<velkor::fake::DemoPublisher> publisher;
   if (demo) publisher = std::make_unique<velkor::fake::DemoPublisher>(platform, demoOptions);
@@ -116,6 +160,8 @@ int main(int argc, char** argv) {
 
   int received = 0;
   sigwait(&signals, &received);
-  std::printf("velkor-fake-platform: stopping\n");
+  std::string won = "won:";
+  for (const int id : platform.WonTaskIds()) won += " " + std::to_string(id);
+  std::printf("%s\nvelkor-fake-platform: stopping\n", won.c_str());
   return 0;
 }
