@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "settings/AtomicFile.h"
+
 namespace velkor::settings {
 
 namespace {
@@ -29,15 +31,20 @@ std::optional<fs::path> UserDataDirectory(const EnvironmentLookup& environment) 
   return std::nullopt;
 }
 
-// Leaves an existing ring.wav alone; the user may have put his own sound there.
+// Leaves an existing ring.wav alone: it may be a sound the user chose. The copy is made
+// whole or not at all, so an interrupted first start is not left with half a sound.
 std::string ProvideRingSound(const fs::path& runDirectory, const fs::path& dataDirectory) {
   const fs::path target = runDirectory / "WAV" / "ring.wav";
   std::error_code error;
   if (fs::exists(target, error)) return {};
   const fs::path source = dataDirectory / "WAV" / "ring.wav";
+  const ReadResult shipped = ReadWholeFile(source);
+  if (!shipped.ok || shipped.missing)
+    return "cannot copy " + source.string() + ": " + (shipped.missing ? "not installed" : shipped.error);
   fs::create_directories(target.parent_path(), error);
-  if (!error) fs::copy_file(source, target, fs::copy_options::skip_existing, error);
-  if (error) return "cannot copy " + source.string() + " to " + target.string() + ": " + error.message();
+  if (error) return "cannot create " + target.parent_path().string() + ": " + error.message();
+  if (const FileResult written = ReplaceFileAtomically(target, shipped.bytes, Durability::Unsynced); !written)
+    return written.error;
   return {};
 }
 
