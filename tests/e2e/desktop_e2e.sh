@@ -1,0 +1,338 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# velkor-grabber end to end, driven as a user drives it: under an Xvfb of its own, against
+# the standalone fake platform on 127.0.0.1, with a run directory and a home of its own.
+#
+#  1. Five open tasks, target 2. The user opens the page 抢任务 (Ctrl+Tab) and presses
+#     开始工作 by its shortcut Alt+W. The program logs in, wins two tasks and stops by
+#     itself: the platform sees one login, one clock page, list pages, two accepts and
+#     nothing after the second; LOG/YYYYMMDD.XML holds the two publishers. Closing the
+#     window (WM_DELETE_WINDOW) ends the program with status 0.
+#  2. List pages answered 2 s late. The window is closed while the work thread waits for
+#     one: the program must end with status 0, only after that answer has come (its work
+#     thread ends first), soon after it, and without asking anything more.
+#
+# usage: desktop_e2e.sh VELKOR-GRABBER VELKOR-FAKE-PLATFORM E2E-CLOSE-WINDOW
+# Exit status: 0 passed, 1 failed (the reason on stderr), 77 skipped (no Xvfb or xdotool).
+# VELKOR_E2E_KEEP=1 keeps the temporary directory (logs, request records, screenshots).
+set -uo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: desktop_e2e.sh VELKOR-GRABBER VELKOR-FAKE-PLATFORM E2E-CLOSE-WINDOW" >&2
+  exit 2
+fi
+grabber=$1
+platform_program=$2
+close_window=$3
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "desktop_e2e: $tool is not installed; skipped"
+    exit 77
+  fi
+done
+
+readonly target_count=2
+readonly open_tasks=5
+readonly list_delay_ms=2000
+readonly overall_seconds=150  # below the CTest time-out, so that a hang fails with a reason
+started=${EPOCHSECONDS}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velkor-e2e.XXXXXX") || exit 1
+home="$work/home"  # VELKOR_HOME, the program's run directory
+mkdir -p "$home/LOG" "$work/user/config" "$work/user/cache" "$work/user/data"
+mkdir -m 700 "$work/user/runtime"
+
+started_pids=()
+xvfb_pid=""
+
+stop_process() {  # pid: TERM, up to 3 s, then KILL
+  local pid=$1
+  kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 1 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+cleanup() {
+  local pid
+  for pid in "${started_pids[@]}"; do stop_process "$pid"; done
+  if [ -n "$xvfb_pid" ]; then stop_process "$xvfb_pid"; fi
+  if [ "${VELKOR_E2E_KEEP:-}" = 1 ]; then
+    echo "desktop_e2e: kept $work" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+current_run=""  # the directory of the run under way, for the failure report
+
+fail() {
+  echo "desktop_e2e: FAILED: $*" >&2
+  if [ -n "$current_run" ]; then
+    if [ -n "${DISPLAY:-}" ] && command -v import >/dev/null 2>&1; then
+      timeout 10 import -window root "$current_run/screen.png" 2>/dev/null &&
+        echo "desktop_e2e: screenshot $current_run/screen.png (VELKOR_E2E_KEEP=1 keeps it)" >&2
+    fi
+    local file
+    for file in requests.log platform.out grabber.out; do
+      if [ -s "$current_run/$file" ]; then
+        echo "---- $file (last 40 lines)" >&2
+        tail -n 40 "$current_run/$file" | iconv -f GBK -t UTF-8 -c >&2
+      fi
+    done
+  fi
+  exit 1
+}
+
+# wait_until DESCRIPTION SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds.
+wait_until() {
+  local what=$1 seconds=$2
+  shift 2
+  local until=$((EPOCHSECONDS + seconds))
+  local overall=$((started + overall_seconds))
+  until "$@"; do
+    if [ "$EPOCHSECONDS" -ge "$until" ]; then fail "$what did not happen within $seconds s"; fi
+    if [ "$EPOCHSECONDS" -ge "$overall" ]; then fail "the test's $overall_seconds s ran out waiting until $what"; fi
+    sleep 0.05
+  done
+}
+
+# ---- the request record of the fake platform: "ARRIVAL_US CONNECTION METHOD TARGET"
+
+# Lines of the record whose target matches the awk regular expression.
+requests() { awk -v re="$2" '$4 ~ re' "$1"; }
+count_requests() { requests "$1" "$2" | wc -l; }
+has_requests() { [ "$(count_requests "$1" "$2")" -ge "${3:-1}" ]; }
+first_arrival() { requests "$1" "$2" | sort -n | awk 'NR == 1 { print $1 }'; }
+last_arrival() { requests "$1" "$2" | sort -n | awk 'END { print $1 }'; }
+
+readonly program_re='^/platform/'
+readonly login_re='^/platform/k_shuazuan_lochuli[.]asp[?]chuli=login&urlfan=x$'
+readonly clock_re='^/platform/taobaoshua[.]asp$'
+readonly list_re='^/platform/(taobao|paipai|youa)List[.]asp'
+readonly accept_re='^/platform/k_jieshou[.]asp[?]id=[0-9]+$'
+
+# Sends GET /e2e-mark/NAME: its line puts a moment of the test into the record, on the
+# platform's own clock. The line is written before the answer, so it is there now.
+mark() {
+  local port=$1 name=$2
+  timeout 5 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$0" &&
+    printf "GET /e2e-mark/%s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n" "$1" >&3 &&
+    cat <&3 >/dev/null' "$port" "$name" || fail "the fake platform did not answer the mark $name"
+}
+
+# ---- Xvfb, the fake platform, the program
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until "Xvfb giving its display number" 15 grep -q '^[0-9]' "$work/display"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+platform_port=""
+platform_pid=""
+start_platform() {  # run directory, options...
+  local run=$1
+  shift
+  "$platform_program" --port 0 --record-file "$run/requests.log" "$@" >"$run/platform.out" 2>&1 &
+  platform_pid=$!
+  started_pids+=("$platform_pid")
+  wait_until "the fake platform listening" 10 grep -q 'listening on http://127.0.0.1:' "$run/platform.out"
+  platform_port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$run/platform.out")
+  [ -n "$platform_port" ] && [ "$platform_port" -gt 0 ] || fail "no port in the fake platform's output"
+}
+
+# Ends the platform; sets won to what it says the account won ("won: 1 2").
+won=""
+platform_ended() { ! kill -0 "$platform_pid" 2>/dev/null; }
+stop_platform() {
+  local run=$1
+  kill -TERM "$platform_pid"
+  wait_until "the fake platform's end" 10 platform_ended
+  wait "$platform_pid" || fail "the fake platform ended with status $?"
+  won=$(grep '^won:' "$run/platform.out")
+}
+
+grabber_pid=""
+start_grabber() {
+  local run=$1
+  # A home of its own: Qt's caches and the single-instance lock stay in the temporary
+  # directory. A session bus address where none listens: no keyring is asked (the
+  # password is in the file) and no bus gets started on the display for the program.
+  env -u WAYLAND_DISPLAY -u SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS="unix:path=$work/user/runtime/no-bus" \
+    HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" XDG_CACHE_HOME="$work/user/cache" \
+    XDG_DATA_HOME="$work/user/data" XDG_RUNTIME_DIR="$work/user/runtime" QT_QPA_PLATFORM=xcb \
+    VELKOR_HOME="$home" VELKOR_PLATFORM_URL="http://127.0.0.1:$platform_port" \
+    "$grabber" >"$run/grabber.out" 2>&1 &
+  grabber_pid=$!
+  started_pids+=("$grabber_pid")
+}
+
+grabber_alive() { kill -0 "$grabber_pid" 2>/dev/null; }
+
+window=""
+find_window() {
+  window=$(timeout 5 xdotool search --all --onlyvisible --pid "$grabber_pid" --name '^Velkor' 2>/dev/null | head -n1)
+  if [ -n "$window" ]; then return 0; fi
+  grabber_alive || fail "the program ended before its window showed"
+  return 1
+}
+
+# As the user: give the window the keyboard, step into its controls, go to the next page
+# (抢任务) and press 开始工作(&W) by its shortcut, which works only on the visible page.
+press_start() {
+  timeout 10 xdotool windowfocus --sync "$window" || fail "the window did not take the keyboard focus"
+  timeout 10 xdotool key --delay 100 Tab ctrl+Tab || fail "xdotool could not press Ctrl+Tab"
+  sleep 0.3
+  timeout 10 xdotool key alt+w || fail "xdotool could not press Alt+W"
+}
+
+# Waits for the program to end after the close; sets exit_status.
+exit_status=""
+grabber_ended() { ! grabber_alive; }
+wait_for_exit() {
+  wait_until "the program's end after WM_DELETE_WINDOW" "$1" grabber_ended
+  wait "$grabber_pid"
+  exit_status=$?
+}
+
+close_window() {
+  "$close_window" "$window" || fail "could not send WM_DELETE_WINDOW to window $window"
+}
+
+# The settings as the program's 保存配置 writes them: GBK, CR LF, section 保存配置.
+write_settings() {
+  printf '%s\n' \
+    '[保存配置]' '用户名=demo' '密码=demo123' '店铺=1' '小号=e2e_taker' '担保金大于=1' '担保金小于=500' \
+    "要抢任务数=$target_count" '收货区0=真' '收货区1=假' '收货区2=假' '收货区3=假' '次数=3' '自动过滤=假' \
+    '任务提示=假' '确认支付=假' '马上带字好评=真' '马上不带字好评=真' '一天后带字好评=真' '二天后带字好评=真' \
+    '三天后带字好评=真' '提示音路径=' '过滤内容=' |
+    sed 's/$/\r/' | iconv -f UTF-8 -t GBK >"$home/Configuration.dll" || fail "cannot write Configuration.dll"
+  cp "$home/Configuration.dll" "$work/Configuration.dll.written"
+}
+
+# The history file's exact bytes for the given publishers (UTF-8 in, GBK out).
+expected_history() {
+  {
+    printf '<?xml version="1.0" encoding="gb2312"?>\r\n<list>\r\n\t<config>'
+    local name
+    for name; do printf '\r\n\t\t<miss>\r\n\t\t\t<name>%s</name>\r\n\t\t</miss>' "$name"; done
+    printf '\r\n\t</config>\r\n</list>'
+  } | iconv -f UTF-8 -t GBK
+}
+
+check_history() {  # publishers...
+  expected_history "$@" >"$work/history.expected"
+  local files
+  files=$(ls "$home/LOG")
+  # The day may turn while the test runs; the file takes the day of the save.
+  if [ "$files" != "$day_before.XML" ] && [ "$files" != "$(date +%Y%m%d).XML" ]; then
+    fail "LOG/ holds '$files', not the one history file of today ($day_before.XML)"
+  fi
+  cmp -s "$home/LOG/$files" "$work/history.expected" ||
+    fail "LOG/$files differs from the two records expected: $(od -c "$home/LOG/$files" | head -n 12)"
+}
+
+# ---- run 1: the program wins the target count and stops by itself
+
+day_before=$(date +%Y%m%d)
+stamps="$(date +%Y%-m%-d)"  # list pages carry the day without leading zeros
+start_xvfb
+write_settings
+
+run="$work/run1"
+mkdir "$run"
+current_run=$run
+# The clock page shows the current local time (the platform's default): as root the
+# program sets the system clock from it at login, and so moves it by less than a second.
+start_platform "$run" --open-tasks "$open_tasks" --require-login
+record="$run/requests.log"
+start_grabber "$run"
+wait_until "the main window showing" 30 find_window
+press_start
+wait_until "the login after Alt+W on the page 抢任务" 15 has_requests "$record" "$login_re"
+wait_until "$target_count won tasks" 20 has_requests "$record" "$accept_re" "$target_count"
+# The program stops after the second win; give a wrong one the time to ask again.
+sleep 1.5
+stamps="$stamps $(date +%Y%-m%-d)"
+
+[ "$(count_requests "$record" "$login_re")" -eq 1 ] || fail "not exactly one login request"
+requests "$record" "$login_re" | awk '$3 != "POST" { exit 1 }' || fail "the login was not a POST"
+[ "$(count_requests "$record" "$clock_re")" -eq 1 ] || fail "not exactly one clock page request"
+[ "$(first_arrival "$record" "$clock_re")" -gt "$(first_arrival "$record" "$login_re")" ] ||
+  fail "the clock page was asked before the login"
+has_requests "$record" "$list_re" || fail "no list page was asked"
+[ "$(first_arrival "$record" "$list_re")" -gt "$(first_arrival "$record" "$clock_re")" ] ||
+  fail "a list page was asked before the clock page"
+# 淘宝互动区 with only the zone 所有等待接手任务 checked: that one list page, of today.
+list_targets=$(requests "$record" "$list_re" | awk '{ print $4 }' | sort -u)
+today_ok=0
+for stamp in $stamps; do
+  [ "$list_targets" = "/platform/taobaoList.asp?looklei=0&time=$stamp" ] && today_ok=1
+done
+[ "$today_ok" -eq 1 ] || fail "list pages other than zone 0 of today were asked: $list_targets"
+accepts=$(requests "$record" "$accept_re" | sort -n | awk '{ print $3, $4 }' | tr '\n' ';')
+# The first two tasks of the page, in the page's order, each once.
+[ "$accepts" = "GET /platform/k_jieshou.asp?id=1;GET /platform/k_jieshou.asp?id=2;" ] ||
+  fail "the accepts were not those of tasks 1 and 2, in order: $accepts"
+[ "$(last_arrival "$record" "$program_re")" -eq "$(last_arrival "$record" "$accept_re")" ] ||
+  fail "the program asked more after the second win: $(requests "$record" "$program_re" | tail -n 3)"
+unexpected=$(requests "$record" "$program_re" | awk '{ print $4 }' |
+  grep -Ev "$login_re|$clock_re|$list_re|$accept_re")
+[ -z "$unexpected" ] || fail "unexpected requests: $unexpected"
+check_history 商家1 商家2
+cmp -s "$home/Configuration.dll" "$work/Configuration.dll.written" || fail "the program changed Configuration.dll"
+
+# The work has ended by itself; the close ends the program at once.
+mark "$platform_port" close
+close_window
+wait_for_exit 10
+mark "$platform_port" exited
+[ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status after the close"
+[ "$(last_arrival "$record" "$program_re")" -lt "$(first_arrival "$record" '^/e2e-mark/close$')" ] ||
+  fail "the program asked the platform after the close"
+stop_platform "$run"
+[ "$won" = "won: 1 2" ] || fail "the platform counts other wins: '$won'"
+echo "desktop_e2e: run 1 passed: 2 tasks won, the scan stopped itself, status 0 after the close"
+
+# ---- run 2: the window closes while the work thread waits for a list page
+
+run="$work/run2"
+mkdir "$run"
+current_run=$run
+start_platform "$run" --open-tasks 0 --require-login --list-delay-ms "$list_delay_ms"
+record="$run/requests.log"
+start_grabber "$run"
+wait_until "the main window showing" 30 find_window
+press_start
+wait_until "the first list page request" 20 has_requests "$record" "$list_re"
+mark "$platform_port" close
+close_window
+wait_for_exit 20
+mark "$platform_port" exited
+
+[ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status after the close"
+list=$(first_arrival "$record" "$list_re")
+close=$(first_arrival "$record" '^/e2e-mark/close$')
+exited=$(first_arrival "$record" '^/e2e-mark/exited$')
+[ $((close - list)) -lt $((list_delay_ms * 1000)) ] ||
+  fail "the close came after the list page was answered (the machine is too slow for this test)"
+[ "$(last_arrival "$record" "$program_re")" -lt "$close" ] ||
+  fail "the program asked the platform after the close: $(requests "$record" "$program_re" | tail -n 3)"
+[ $((exited - list)) -ge $((list_delay_ms * 1000)) ] ||
+  fail "the program ended $(((exited - list) / 1000)) ms after its list request, before the answer at $list_delay_ms ms: its work thread had not ended"
+[ $((exited - close)) -le 10000000 ] || fail "the program took $(((exited - close) / 1000)) ms to end after the close"
+stop_platform "$run"
+[ "$won" = "won:" ] || fail "the platform counts wins with no task open: '$won'"
+check_history 商家1 商家2
+echo "desktop_e2e: run 2 passed: the close waited $(((exited - close) / 1000)) ms for the work thread, status 0"
+current_run=""
+echo "desktop_e2e: passed in $((EPOCHSECONDS - started)) s"
