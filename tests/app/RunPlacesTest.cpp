@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Where the program keeps its files and which platform it talks to: the program's
 // directory unless VELKOR_HOME names another, the built-in address unless
-// VELKOR_PLATFORM_URL names another.
+// VELKOR_PLATFORM_URL names another. The full rule is tested in tests/settings.
 #include <QCoreApplication>
 #include <QTest>
 
 #include "AppTestSuites.h"
 #include "app/RunPlaces.h"
+#include "support/TempDir.h"
 
 namespace velkor::app::testing {
 
@@ -44,9 +45,13 @@ class RunPlacesTest : public QObject {
 
  private slots:
   void runDirectoryIsTheProgramsUnlessVelkorHomeNamesOne() {
+    // Should the program's directory be read-only, the user data directory is a temporary one.
+    const velkor::testing::TempDir temp;
+    const ScopedVariable data("XDG_DATA_HOME", QByteArray(temp.path().c_str()));
     {
       const ScopedVariable home("VELKOR_HOME", QByteArray());
       QCOMPARE(QString::fromStdString(RunDirectory().string()), QCoreApplication::applicationDirPath());
+      QVERIFY(!std::filesystem::exists(temp.path() / "velkor"));
     }
     {
       const ScopedVariable home("VELKOR_HOME", "/srv/velkor/运行");
