@@ -6,11 +6,12 @@
 #  1. Five open tasks, target 2. The user opens the page 抢任务 (Ctrl+Tab) and presses
 #     开始工作 by its shortcut Alt+W. The program logs in, wins two tasks and stops by
 #     itself: the platform sees one login, one clock page, list pages, two accepts and
-#     nothing after the second; LOG/YYYYMMDD.XML holds the two publishers. Closing the
+#     nothing after the second; LOG/YYYYMMDD.XML holds the two publishers. Alt+W again
+#     logs in anew but scans nothing: the grabbed count equals the target. Closing the
 #     window (WM_DELETE_WINDOW) ends the program with status 0.
 #  2. List pages answered 2 s late. The window is closed while the work thread waits for
-#     one: the program must end with status 0, only after that answer has come (its work
-#     thread ends first), soon after it, and without asking anything more.
+#     one: the window hides at once, and the program ends with status 0 only after that
+#     answer has come (its work thread ends first), soon after it, asking nothing more.
 #
 # usage: desktop_e2e.sh VELKOR-GRABBER VELKOR-FAKE-PLATFORM E2E-CLOSE-WINDOW
 # Exit status: 0 passed, 1 failed (the reason on stderr), 77 skipped (no Xvfb or xdotool).
@@ -177,6 +178,9 @@ start_grabber() {
 }
 
 grabber_alive() { kill -0 "$grabber_pid" 2>/dev/null; }
+window_hidden() {
+  [ -z "$(timeout 5 xdotool search --all --onlyvisible --pid "$grabber_pid" --name '^Velkor' 2>/dev/null)" ]
+}
 
 window=""
 find_window() {
@@ -285,13 +289,30 @@ accepts=$(requests "$record" "$accept_re" | sort -n | awk '{ print $3, $4 }' | t
   fail "the accepts were not those of tasks 1 and 2, in order: $accepts"
 [ "$(last_arrival "$record" "$program_re")" -eq "$(last_arrival "$record" "$accept_re")" ] ||
   fail "the program asked more after the second win: $(requests "$record" "$program_re" | tail -n 3)"
+# Kept-alive: the login, the clock page, the list page and the accepts share one connection.
+connections=$(requests "$record" "$program_re" | awk '{ print $2 }' | sort -u | wc -l)
+[ "$connections" -eq 1 ] || fail "the program's requests came over $connections connections, not one kept alive"
 unexpected=$(requests "$record" "$program_re" | awk '{ print $4 }' |
   grep -Ev "$login_re|$clock_re|$list_re|$accept_re")
 [ -z "$unexpected" ] || fail "unexpected requests: $unexpected"
 check_history 商家1 商家2
 cmp -s "$home/Configuration.dll" "$work/Configuration.dll.written" || fail "the program changed Configuration.dll"
 
-# The work has ended by itself; the close ends the program at once.
+# The grabbed count, seen through what it does: Alt+W again must start (the button is
+# idle again) with a new login and clock page, and then no scan at all, since the count
+# 已抢任务数 now reads as the target 要抢任务数. Any other count would fetch a list page.
+lists_before=$(count_requests "$record" "$list_re")
+timeout 10 xdotool key alt+w || fail "xdotool could not press Alt+W"
+wait_until "a second login after Alt+W once the work had stopped" 15 has_requests "$record" "$login_re" 2
+wait_until "the second clock page" 15 has_requests "$record" "$clock_re" 2
+sleep 1.5
+[ "$(count_requests "$record" "$list_re")" -eq "$lists_before" ] ||
+  fail "a new start scanned although the grabbed count had reached the target"
+[ "$(count_requests "$record" "$accept_re")" -eq "$target_count" ] || fail "a new start accepted more tasks"
+[ "$(last_arrival "$record" "$program_re")" -eq "$(last_arrival "$record" "$clock_re")" ] ||
+  fail "the program asked more after the second clock page: $(requests "$record" "$program_re" | tail -n 3)"
+
+# The work has ended by itself again; the close ends the program at once.
 mark "$platform_port" close
 close_window
 wait_for_exit 10
@@ -301,7 +322,7 @@ mark "$platform_port" exited
   fail "the program asked the platform after the close"
 stop_platform "$run"
 [ "$won" = "won: 1 2" ] || fail "the platform counts other wins: '$won'"
-echo "desktop_e2e: run 1 passed: 2 tasks won, the scan stopped itself, status 0 after the close"
+echo "desktop_e2e: run 1 passed: 2 tasks won, the scan stopped itself and a new start did not scan, status 0 after the close"
 
 # ---- run 2: the window closes while the work thread waits for a list page
 
@@ -316,6 +337,9 @@ press_start
 wait_until "the first list page request" 20 has_requests "$record" "$list_re"
 mark "$platform_port" close
 close_window
+# The window goes at once; the program stays until its work thread has its answer.
+wait_until "the window hiding after the close" 5 window_hidden
+grabber_alive || fail "the program had already ended when its window hid, long before its list page's answer"
 wait_for_exit 20
 mark "$platform_port" exited
 
