@@ -132,7 +132,9 @@ mark() {
 # ---- Xvfb, the fake platform, the program
 
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets when its last client leaves, and a program
+  # started during that reset cannot connect (the second run starts after the first ends).
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until "Xvfb giving its display number" 15 grep -q '^[0-9]' "$work/display"
   export DISPLAY=":$(head -n1 "$work/display")"
