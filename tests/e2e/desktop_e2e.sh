@@ -59,6 +59,14 @@ stop_process() {  # pid: TERM, up to 3 s, then KILL
   wait "$pid" 2>/dev/null
 }
 
+# A process that has been waited for is forgotten, so that cleanup never signals a
+# process id the system may have handed to someone else since.
+forget_pid() {
+  local pid kept=()
+  for pid in "${started_pids[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  started_pids=("${kept[@]}")
+}
+
 cleanup() {
   local pid
   for pid in "${started_pids[@]}"; do stop_process "$pid"; done
@@ -160,7 +168,10 @@ stop_platform() {
   local run=$1
   kill -TERM "$platform_pid"
   wait_until "the fake platform's end" 10 platform_ended
-  wait "$platform_pid" || fail "the fake platform ended with status $?"
+  wait "$platform_pid"
+  local status=$?
+  forget_pid "$platform_pid"
+  [ "$status" -eq 0 ] || fail "the fake platform ended with status $status"
   won=$(grep '^won:' "$run/platform.out")
 }
 
@@ -208,6 +219,7 @@ wait_for_exit() {
   wait_until "the program's end after WM_DELETE_WINDOW" "$1" grabber_ended
   wait "$grabber_pid"
   exit_status=$?
+  forget_pid "$grabber_pid"
 }
 
 close_window() {
