@@ -14,7 +14,8 @@
 #     answer has come (its work thread ends first), soon after it, asking nothing more.
 #
 # usage: desktop_e2e.sh VELKOR-GRABBER VELKOR-FAKE-PLATFORM E2E-CLOSE-WINDOW
-# Exit status: 0 passed, 1 failed (the reason on stderr), 77 skipped (no Xvfb or xdotool).
+# Exit status: 0 passed, 1 failed (the reason on stderr), 77 skipped (no Xvfb or xdotool,
+# or no setpriv when run as root).
 # VELKOR_E2E_KEEP=1 keeps the temporary directory (logs, request records, screenshots).
 set -uo pipefail
 
@@ -26,7 +27,9 @@ grabber=$1
 platform_program=$2
 close_window=$3
 
-for tool in Xvfb xdotool; do
+tools=(Xvfb xdotool)
+[ "$(id -u)" = 0 ] && tools+=(setpriv)  # see no_set_time below
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "desktop_e2e: $tool is not installed; skipped"
     exit 77
@@ -175,13 +178,21 @@ stop_platform() {
   won=$(grep '^won:' "$run/platform.out")
 }
 
+# The program sets the system clock from the platform's time at login. A test never
+# does: run as root, the program goes without the right to set the time (setpriv execs
+# it in place, so the PID stays the program's), and the clock is left as it is.
+no_set_time=()
+if [ "$(id -u)" = 0 ]; then
+  no_set_time=(setpriv --bounding-set -sys_time --)
+fi
+
 grabber_pid=""
 start_grabber() {
   local run=$1
   # A home of its own: Qt's caches and the single-instance lock stay in the temporary
   # directory. A session bus address where none listens: no keyring is asked (the
   # password is in the file) and no bus gets started on the display for the program.
-  env -u WAYLAND_DISPLAY -u SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS="unix:path=$work/user/runtime/no-bus" \
+  "${no_set_time[@]}" env -u WAYLAND_DISPLAY -u SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS="unix:path=$work/user/runtime/no-bus" \
     HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" XDG_CACHE_HOME="$work/user/cache" \
     XDG_DATA_HOME="$work/user/data" XDG_RUNTIME_DIR="$work/user/runtime" QT_QPA_PLATFORM=xcb \
     VELKOR_HOME="$home" VELKOR_PLATFORM_URL="http://127.0.0.1:$platform_port" \
@@ -269,8 +280,6 @@ write_settings
 run="$work/run1"
 mkdir "$run"
 current_run=$run
-# The clock page shows the current local time (the platform's default): as root the
-# program sets the system clock from it at login, and so moves it by less than a second.
 start_platform "$run" --open-tasks "$open_tasks" --require-login
 record="$run/requests.log"
 start_grabber "$run"
