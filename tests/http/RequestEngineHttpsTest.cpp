@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "http/RequestEngine.h"
+#include "support/TempDir.h"
 
 // An https:// platform: libcurl verifies its certificate, cookies and kept-alive
 // connections work as over plain HTTP.
@@ -75,27 +76,11 @@ struct SelfSigned {
   bool ok = false;
 };
 
-// A fresh directory under the system's temporary directory, removed with its files.
-struct ScratchDir {
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velkor-https-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::filesystem::path path;
-};
-
 class RequestEngineHttps : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(identity.ok);
-    ASSERT_FALSE(temp.path.empty());
-    caFile = temp.path / "ca.pem";
+    caFile = temp.path() / "ca.pem";
     ASSERT_TRUE(identity.WritePem(caFile));
     server = std::make_unique<httplib::SSLServer>(identity.cert.get(), identity.key.get());
     ASSERT_TRUE(server->is_valid());
@@ -121,7 +106,7 @@ class RequestEngineHttps : public ::testing::Test {
 
   std::string Url() const { return "https://127.0.0.1:" + std::to_string(port) + "/platform/secure.asp"; }
 
-  ScratchDir temp;
+  testing::TempDir temp;
   SelfSigned identity;
   std::filesystem::path caFile;
   std::unique_ptr<httplib::SSLServer> server;
