@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchWindow.h"
 #include "grabbing/ListPageParser.h"
 #include "grabbing/PublisherHistory.h"
 #include "grabbing/TaskGrabber.h"
@@ -20,27 +21,6 @@ namespace {
 
 using namespace velkor;
 using Clock = std::chrono::steady_clock;
-
-// A window whose praise modes are all off: the walk cuts every task and judges none.
-class QuietWindow final : public Window {
- public:
-  std::string ReadText(std::string settings::Settings::*field) override { return m_settings.*field; }
-  bool ReadFlag(bool settings::Settings::*field) override { return m_settings.*field; }
-  int ReadShopArea() override { return 1; }
-  bool ReadZone(int) override { return false; }
-  std::string GrabbedCountText() override { return {}; }
-  void SetGrabbedCountText(const std::string&) override {}
-  void AppendLog(const std::string&, Colour) override {}
-  void AppendAccepted(const std::string&, Colour) override {}
-  void SetStartButton(const std::string&, bool) override {}
-  void ShowMessage(const std::string&, const std::string&) override {}
-  void FlashTray(int) override {}
-  void ShowBalloon(const std::string&, const std::string&, int, int, bool) override {}
-  void PlaySound(const std::string&) override {}
-
- private:
-  settings::Settings m_settings;
-};
 
 std::string BuildPage(int tasks) {
   std::vector<fake::TaskSpec> specs;
@@ -85,7 +65,8 @@ int main() {
   const std::string page = BuildPage(2000);
   const double megabytes = static_cast<double>(page.size()) / (1024.0 * 1024.0);
 
-  QuietWindow window;
+  // Every praise mode off: the walk cuts every task and judges none.
+  bench::BenchWindow window;
   http::RequestEngine requests;
   StopFlag stop{0};
   platform::WorkContext context{window, requests, "http://127.0.0.1:1", stop, platform::Pacing{}};

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "bench/BenchWindow.h"
 #include "grabbing/Engine.h"
 #include "platform/ClockSetter.h"
 #include "text/Encoding.h"
@@ -25,36 +25,6 @@ namespace {
 using namespace velkor;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A window with the settings of a grabbing run and nowhere to show anything.
-class BenchWindow final : public Window {
- public:
-  explicit BenchWindow(settings::Settings s) : m_settings(std::move(s)) {}
-  std::string ReadText(std::string settings::Settings::*field) override { return m_settings.*field; }
-  bool ReadFlag(bool settings::Settings::*field) override { return m_settings.*field; }
-  int ReadShopArea() override { return m_settings.shopArea; }
-  bool ReadZone(int item) override { return item >= 0 && item < 4 && m_settings.zones[static_cast<std::size_t>(item)]; }
-  std::string GrabbedCountText() override {
-    std::lock_guard lock(m_mutex);
-    return m_count;
-  }
-  void SetGrabbedCountText(const std::string& text) override {
-    std::lock_guard lock(m_mutex);
-    m_count = text;
-  }
-  void AppendLog(const std::string&, Colour) override {}
-  void AppendAccepted(const std::string&, Colour) override {}
-  void SetStartButton(const std::string&, bool) override {}
-  void ShowMessage(const std::string&, const std::string&) override {}
-  void FlashTray(int) override {}
-  void ShowBalloon(const std::string&, const std::string&, int, int, bool) override {}
-  void PlaySound(const std::string&) override {}
-
- private:
-  settings::Settings m_settings;
-  std::mutex m_mutex;
-  std::string m_count;
-};
 
 class NoClock final : public platform::ClockSetter {
  public:
@@ -99,7 +69,7 @@ int main(int argc, char** argv) {
   s.depositMin = "0";
   s.depositMax = "1000";
   s.targetCount = "999999";
-  BenchWindow window(s);
+  bench::BenchWindow window(s);
   NoClock clock;
   grabbing::EngineConfig config;
   config.baseUrl = platform.baseUrl();
