@@ -4,11 +4,11 @@
 #include <QWidget>
 
 #include "TrayPort.h"
-#include "WorkControl.h"
+#include "engine/StartStop.h"
 
 namespace velkor::app {
 
-ExitSequence::ExitSequence(QWidget& window, TrayPort& tray, WorkControl& work, std::chrono::milliseconds pollInterval)
+ExitSequence::ExitSequence(QWidget& window, TrayPort& tray, engine::StartStop& work, std::chrono::milliseconds pollInterval)
     : m_window(window), m_tray(tray), m_work(work) {
   m_poll.setInterval(pollInterval);
   connect(&m_poll, &QTimer::timeout, this, &ExitSequence::CheckWork);

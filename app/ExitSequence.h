@@ -7,10 +7,13 @@
 
 class QWidget;
 
+namespace velkor::engine {
+class StartStop;
+}
+
 namespace velkor::app {
 
 class TrayPort;
-class WorkControl;
 
 // The end of the program when the main window goes (close button or "退出程序"):
 // the tray icon goes, the window hides, the work is asked to stop, and once the work
@@ -21,7 +24,7 @@ class ExitSequence : public QObject {
   Q_OBJECT
 
  public:
-  ExitSequence(QWidget& window, TrayPort& tray, WorkControl& work,
+  ExitSequence(QWidget& window, TrayPort& tray, engine::StartStop& work,
                std::chrono::milliseconds pollInterval = std::chrono::milliseconds(10));
 
   // Runs once; later calls do nothing.
@@ -37,7 +40,7 @@ class ExitSequence : public QObject {
 
   QWidget& m_window;
   TrayPort& m_tray;
-  WorkControl& m_work;
+  engine::StartStop& m_work;
   QTimer m_poll;
   bool m_started = false;
 };

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QTextCharFormat>
 
-#include "platform/Window.h"
+#include "engine/EngineEvents.h"
 
 class QTextEdit;
 
 namespace velkor::app {
+
+using engine::Colour;
 
 // A Windows colour value (0x00BBGGRR) as a Qt colour.
 [[nodiscard]] QColor ToQColor(Colour colour);

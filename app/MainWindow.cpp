@@ -31,7 +31,7 @@ bool IsWebAddress(const QUrl& url) {
 
 }  // namespace
 
-MainWindow::MainWindow(MainWindowConfig config, LiveSettings& live, Dialogs& dialogs,
+MainWindow::MainWindow(MainWindowConfig config, engine::LiveSettings& live, Dialogs& dialogs,
                        settings::PasswordStore& passwords, QWidget* parent)
     : QMainWindow(parent), m_config(std::move(config)), m_dialogs(dialogs), m_passwords(passwords) {
   setObjectName(QStringLiteral("主窗口"));
@@ -63,6 +63,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::ConnectCommands() {
   connect(m_form.startButton, &QPushButton::clicked, this, &MainWindow::startClicked);
+  connect(m_form.grabbedCount, &QLineEdit::textEdited, this, &MainWindow::grabbedCountEdited);
   connect(m_form.saveButton, &QPushButton::clicked, this, &MainWindow::SaveSettingsClicked);
   connect(m_form.chooseSoundButton, &QPushButton::clicked, this, &MainWindow::ChooseSoundFileClicked);
   connect(m_form.clearLogButton, &QPushButton::clicked, m_form.activityLog, &QTextEdit::clear);

@@ -12,10 +12,13 @@ namespace velkor::settings {
 class PasswordStore;
 }
 
+namespace velkor::engine {
+class LiveSettings;
+}
+
 namespace velkor::app {
 
 class Dialogs;
-class LiveSettings;
 class SettingsBinding;
 
 struct MainWindowConfig {
@@ -26,15 +29,15 @@ struct MainWindowConfig {
 
 // The program's one window "Velkor维柯网抢任务系统V3.0": the four pages of the tab
 // control with their fixed places, the size-change rules, the settings controls bound
-// to the live settings, and the small commands (save, sound file, clearing the logs,
-// help, the login page inside and outside, the maker's links). The Start button and
-// the window's end are handed out as signals; the program wires them to the engine
-// and to the exit sequence.
+// to the engine's live settings, and the small commands (save, sound file, clearing the
+// logs, help, the login page inside and outside, the maker's links). The Start button,
+// the user's edit of the grabbed count and the window's end are handed out as signals;
+// the program wires them to the engine and to the exit sequence.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  MainWindow(MainWindowConfig config, LiveSettings& live, Dialogs& dialogs, settings::PasswordStore& passwords,
+  MainWindow(MainWindowConfig config, engine::LiveSettings& live, Dialogs& dialogs, settings::PasswordStore& passwords,
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -61,6 +64,8 @@ class MainWindow : public QMainWindow {
  signals:
   // 按钮_开始 was clicked.
   void startClicked();
+  // The user typed over 编辑框_已抢任务数 (the engine's own count changes are not edits).
+  void grabbedCountEdited(const QString& text);
   // The window's close button: the program's exit sequence takes over.
   void exitRequested();
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "GbkConversion.h"
-#include "LiveSettings.h"
 #include "MainWindowForm.h"
+#include "engine/LiveSettings.h"
 
 namespace velkor::app {
 
@@ -51,7 +51,7 @@ std::vector<std::pair<QCheckBox*, FlagField>> FlagControls(const MainWindowForm&
 
 }  // namespace
 
-SettingsBinding::SettingsBinding(const MainWindowForm& form, LiveSettings& live) : m_form(form), m_live(live) {
+SettingsBinding::SettingsBinding(const MainWindowForm& form, engine::LiveSettings& live) : m_form(form), m_live(live) {
   // Start from what the controls hold now, then follow every change.
   const Settings initial = FromControls();
   for (const auto& [edit, field] : TextControls(m_form)) m_live.SetText(field, initial.*field);
@@ -60,14 +60,13 @@ SettingsBinding::SettingsBinding(const MainWindowForm& form, LiveSettings& live)
   for (int i = 0; i < static_cast<int>(initial.zones.size()); ++i) {
     m_live.SetZone(i, initial.zones[static_cast<std::size_t>(i)]);
   }
-  m_live.SetGrabbedCountText(ToGbk(m_form.grabbedCount->text()));
   Connect();
 }
 
 void SettingsBinding::Connect() const {
-  LiveSettings* live = &m_live;
-  // textChanged, not textEdited: programmatic changes (loading, the sound dialog, the
-  // engine's count) must reach the copy as well.
+  engine::LiveSettings* live = &m_live;
+  // textChanged, not textEdited: programmatic changes (loading, the sound dialog) must
+  // reach the engine as well.
   for (const auto& [edit, field] : TextControls(m_form)) {
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [live, f = field](const QString& text) { live->SetText(f, ToGbk(text)); });
@@ -81,8 +80,6 @@ void SettingsBinding::Connect() const {
   QObject::connect(zones, &QListWidget::itemChanged, zones, [live, zones](QListWidgetItem* item) {
     live->SetZone(zones->row(item), item->checkState() == Qt::Checked);
   });
-  QObject::connect(m_form.grabbedCount, &QLineEdit::textChanged, m_form.grabbedCount,
-                   [live](const QString& text) { live->SetGrabbedCountText(ToGbk(text)); });
 }
 
 void SettingsBinding::Show(const Settings& values) const {

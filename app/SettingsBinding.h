@@ -3,17 +3,20 @@
 
 #include "settings/Settings.h"
 
+namespace velkor::engine {
+class LiveSettings;
+}
+
 namespace velkor::app {
 
-class LiveSettings;
 struct MainWindowForm;
 
 // Binds the settings controls of the page "任务配置" to the Settings record: every
-// edit signal of a control updates the live copy the work thread reads, and the
-// record can be shown in or taken from the controls as a whole.
+// edit signal of a control pushes the new value into the engine's live settings, and
+// the record can be shown in or taken from the controls as a whole.
 class SettingsBinding {
  public:
-  SettingsBinding(const MainWindowForm& form, LiveSettings& live);
+  SettingsBinding(const MainWindowForm& form, engine::LiveSettings& live);
 
   // Sets every control from the record (the settings file's contents at start-up).
   void Show(const settings::Settings& values) const;
@@ -25,7 +28,7 @@ class SettingsBinding {
   void Connect() const;
 
   const MainWindowForm& m_form;
-  LiveSettings& m_live;
+  engine::LiveSettings& m_live;
 };
 
 }  // namespace velkor::app

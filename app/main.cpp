@@ -2,17 +2,16 @@
 #include <QApplication>
 
 #include "EffectSoundPlayer.h"
-#include "EngineWorkControl.h"
 #include "ExitSequence.h"
 #include "FatalErrorHandler.h"
-#include "LiveSettings.h"
+#include "GbkConversion.h"
 #include "MainWindow.h"
 #include "QtDialogs.h"
-#include "QtWindow.h"
-#include "RunPlaces.h"
+#include "QtEngineEvents.h"
 #include "SingleInstance.h"
 #include "TrayIconPort.h"
-#include "grabbing/Engine.h"
+#include "engine/Engine.h"
+#include "engine/RunPlaces.h"
 #include "platform/ClockSetter.h"
 #include "settings/PasswordStore.h"
 #include "tray/BuiltInIcons.h"
@@ -46,28 +45,35 @@ int main(int argc, char* argv[]) {
 
   app::InstallFatalErrorHandler();
 
-  const std::filesystem::path runDirectory = app::RunDirectory();
-  const QString baseUrl = app::PlatformBaseUrl();
+  const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
+  // The window still opens: saving reports its own failure, and the sound is not essential.
+  if (!places.problem.empty()) qWarning("velkor-grabber: %s", places.problem.c_str());
   settings::SecretServicePasswordStore passwords;
-  app::LiveSettings live;
-  app::MainWindow window({app::SettingsFileIn(runDirectory), baseUrl, app::AboutLinks::FromBuild()}, live, dialogs,
-                         passwords);
+  engine::LiveSettings live;
+  app::MainWindow window({places.SettingsFile(), QString::fromStdString(places.platformBaseUrl),
+                          app::AboutLinks::FromBuild()},
+                         live, dialogs, passwords);
   window.setWindowIcon(tray::NormalIcon());
 
   tray::TrayIcon trayIcon;
   app::TrayIconPort trayPort(trayIcon);
   app::EffectSoundPlayer sound;
-  app::QtWindow engineWindow(window.form(), live, dialogs, trayPort, sound);
+  app::QtEngineEvents events(window.form(), dialogs, trayPort, sound, places.runDirectory);
 
   platform::SystemClockSetter clock;
-  grabbing::Engine engine(engineWindow, grabbing::EngineConfig{baseUrl.toStdString(), runDirectory, {}, 2000}, clock);
-  app::EngineWorkControl work(engine);
+  engine::EngineConfig config;
+  config.baseUrl = places.platformBaseUrl;
+  config.runDirectory = places.runDirectory;
+  engine::Engine engine(events, live, config, clock);
+  engine::StartStop& work = engine.work();
   app::ExitSequence exitSequence(window, trayPort, work);
 
   trayIcon.SetTrayIcon(window.windowIcon(), tray::TrayIcon::ProgramTip());
   engine.LoadPublisherHistory();
 
   QObject::connect(&window, &app::MainWindow::startClicked, &window, [&work] { work.OnStartClicked(); });
+  QObject::connect(&window, &app::MainWindow::grabbedCountEdited, &window,
+                   [&engine](const QString& text) { engine.SetGrabbedCountText(app::ToGbk(text)); });
   QObject::connect(&window, &app::MainWindow::exitRequested, &exitSequence, &app::ExitSequence::Begin);
   QObject::connect(&trayIcon, &tray::TrayIcon::quitRequested, &exitSequence, &app::ExitSequence::Begin);
   QObject::connect(&trayIcon, &tray::TrayIcon::restoreRequested, &window, &app::MainWindow::RestoreFromTray);

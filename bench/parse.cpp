@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchWindow.h"
+#include "bench/BenchEvents.h"
 #include "grabbing/ListPageParser.h"
 #include "grabbing/PublisherHistory.h"
-#include "grabbing/TaskGrabber.h"
+#include "engine/TaskGrabber.h"
 #include "http/RequestEngine.h"
-#include "platform/WorkContext.h"
+#include "engine/WorkContext.h"
 #include "text/Encoding.h"
 #include "tools/fake-platform/ListPageTemplate.h"
 
@@ -66,12 +66,13 @@ int main() {
   const double megabytes = static_cast<double>(page.size()) / (1024.0 * 1024.0);
 
   // Every praise mode off: the walk cuts every task and judges none.
-  bench::BenchWindow window;
+  bench::BenchEvents events;
+  const engine::LiveSettings settings;
   http::RequestEngine requests;
-  StopFlag stop{0};
-  platform::WorkContext context{window, requests, "http://127.0.0.1:1", stop, platform::Pacing{}};
+  engine::WorkContext context{events, settings, platform::PlatformClient{requests, "http://127.0.0.1:1"}, {}};
+  context.stop.Clear();
   grabbing::PublisherHistory history("/nonexistent-velkor-bench");
-  grabbing::TaskGrabber grabber(context, history, "/nonexistent-velkor-bench", grabbing::TodayFromLocalClock);
+  engine::TaskGrabber grabber(context, history, grabbing::TodayFromLocalClock);
 
   // The same walk's task count, to prove it saw every task.
   int cut = 0;

@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "bench/BenchWindow.h"
-#include "grabbing/Engine.h"
+#include "bench/BenchEvents.h"
+#include "engine/Engine.h"
 #include "platform/ClockSetter.h"
 #include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
@@ -69,14 +69,15 @@ int main(int argc, char** argv) {
   s.depositMin = "0";
   s.depositMax = "1000";
   s.targetCount = "999999";
-  bench::BenchWindow window(s);
+  const engine::LiveSettings settings(s);
+  bench::BenchEvents events;
   NoClock clock;
-  grabbing::EngineConfig config;
+  engine::EngineConfig config;
   config.baseUrl = platform.baseUrl();
   config.runDirectory = runDirectory;
-  grabbing::Engine engine(window, config, clock);
+  engine::Engine engine(events, settings, config, clock);
   engine.LoadPublisherHistory();
-  engine.OnStartClicked();
+  engine.work().OnStartClicked();
 
   // The poll cycle: the time between successive fetches of zone 0, with no task to take.
   (void)platform.WaitForRequests(20, 5s);
@@ -127,13 +128,12 @@ int main(int argc, char** argv) {
     platform.RemoveTask(id);
     // The won task's aftermath (history save, log lines, count) runs on the work thread
     // before it polls again; the next trial starts when the count shows this win.
-    const std::string count = std::to_string(trial + 1);
     const auto settleStart = Clock::now();
-    while (window.GrabbedCountText() != count && Clock::now() - settleStart < 5s) std::this_thread::sleep_for(100us);
+    while (events.grabbedCount() != trial + 1 && Clock::now() - settleStart < 5s) std::this_thread::sleep_for(100us);
     aftermath.push_back(Ms(Clock::now() - settleStart));
   }
-  engine.RequestStop();
-  engine.JoinWork();
+  engine.work().RequestStop();
+  engine.work().JoinWork();
   std::filesystem::remove_all(runDirectory);
 
   if (reactions.empty()) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/RunnerOptions.h"
-#include "http/RequestEngine.h"
+#include "engine/EngineConfig.h"
 #include "platform/ClockSetter.h"
 #include "settings/PasswordStore.h"
 
@@ -19,24 +19,14 @@ inline constexpr int kExitWorkEnded = 0;
 inline constexpr int kExitLoginFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-// Where and how one headless run works.
-struct HeadlessRunPlaces {
-  std::filesystem::path runDirectory;  // holds Configuration.dll and LOG/
-  std::string baseUrl;                 // PlatformBaseUrl
-  http::RequestOptions request;        // the program's 90 s time-out; shorter in tests
-  int throttlePauseMs = 2000;
-  int msPerDelaySecond = 1000;
-  bool colours = false;  // ANSI colours on out
-};
-
 // Blocks for at most the given time; true when the user asked to stop (Ctrl-C, SIGTERM).
 using StopRequestWait = std::function<bool(std::chrono::milliseconds)>;
 
-// One run of the grabber without a window: loads the settings, presses Start, waits
-// for the work to end (a stop request is the Stop click's raised flag) and returns the
-// exit status. The clock setter and the stop source are the caller's, so that tests
+// One run of the grabber without a window: loads the settings of config.runDirectory,
+// presses Start, waits for the work to end (a stop request is the Stop click) and returns
+// the exit status. The clock setter and the stop source are the caller's, so that tests
 // never touch the real clock or the process's signals.
-[[nodiscard]] int RunHeadless(const RunnerOptions& options, const HeadlessRunPlaces& places,
+[[nodiscard]] int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config, bool colours,
                               settings::PasswordStore& passwords, platform::ClockSetter& clock,
                               const StopRequestWait& waitForStop, std::ostream& out, std::ostream& err);
 

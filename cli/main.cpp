@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/HeadlessRun.h"
-#include "cli/RunEnvironment.h"
 #include "cli/RunnerOptions.h"
+#include "engine/RunPlaces.h"
 #include "platform/ClockSetter.h"
 #include "settings/PasswordStore.h"
 
@@ -37,11 +37,13 @@ int main(int argc, char** argv) {
     return sigtimedwait(&stopSignals, nullptr, &wait) > 0;
   };
 
-  cli::HeadlessRunPlaces places;
-  places.runDirectory = cli::RunDirectory(std::cerr);
-  places.baseUrl = cli::PlatformBaseUrl();
-  places.colours = isatty(STDOUT_FILENO) == 1;
+  const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
+  if (!places.problem.empty()) std::cerr << "velkor-grab: " << places.problem << '\n';
+  engine::EngineConfig config;
+  config.baseUrl = places.platformBaseUrl;
+  config.runDirectory = places.runDirectory;
   settings::SecretServicePasswordStore passwords;
   platform::SystemClockSetter clock;
-  return cli::RunHeadless(parsed.options, places, passwords, clock, waitForStop, std::cout, std::cerr);
+  return cli::RunHeadless(parsed.options, config, isatty(STDOUT_FILENO) == 1, passwords, clock, waitForStop, std::cout,
+                          std::cerr);
 }

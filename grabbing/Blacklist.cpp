@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "Blacklist.h"
 
-#include "platform/SpaceTrim.h"
+#include "text/SpaceTrim.h"
 
 namespace velkor::grabbing {
 
 std::vector<std::string> BlacklistNames(std::string_view text) {
   std::vector<std::string> names;
   auto add = [&names](std::string_view piece) {
-    std::string name = platform::TrimSpaces(piece);
+    std::string name = text::TrimSpaces(piece);
     if (!name.empty()) names.push_back(std::move(name));
   };
   std::size_t start = 0;

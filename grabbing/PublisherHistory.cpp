@@ -35,28 +35,23 @@ void PublisherHistory::LoadPublisherHistory() {
     loaded = ParseHistoryXml(file.bytes);
   }
   m_document->root = loaded ? std::move(*loaded) : NewDocument();
-  m_recordCount = PublisherRecordCount();
 }
 
-int PublisherHistory::PublisherRecordCount() const {
+int PublisherHistory::AcceptedFrom(std::string_view publisher) const {
   const auto& root = m_document->root;
-  return root.children.empty() ? 0 : static_cast<int>(root.children.front().children.size());
+  if (root.children.empty()) return 0;
+  int count = 0;
+  for (const HistoryElement& record : root.children.front().children) {
+    const std::string_view name = record.children.empty() ? std::string_view() : record.children.front().text;
+    if (name == publisher) ++count;
+  }
+  return count;
 }
 
-std::string PublisherHistory::PublisherRecordName(int i) const {
-  const auto& root = m_document->root;
-  if (root.children.empty() || i < 1) return {};
-  const auto& records = root.children.front().children;
-  if (static_cast<std::size_t>(i) > records.size()) return {};
-  const auto& record = records[static_cast<std::size_t>(i - 1)];
-  return record.children.empty() ? std::string{} : record.children.front().text;
-}
-
-bool PublisherHistory::AppendPublisherRecord(const std::string& publisher) {
+bool PublisherHistory::Record(const std::string& publisher) {
   auto& root = m_document->root;
   // A loaded file whose root holds nothing gets its container, so the record is kept.
   if (root.children.empty()) root.children.push_back(HistoryElement{"config", {}, {}});
-  ++m_recordCount;
   HistoryElement record{"miss", {}, {}};
   record.children.push_back(HistoryElement{"name", publisher, {}});
   root.children.front().children.push_back(std::move(record));

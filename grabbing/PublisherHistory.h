@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "grabbing/DateStamp.h"
 
@@ -23,15 +24,12 @@ class PublisherHistory {
   // Writes nothing.
   void LoadPublisherHistory();
 
-  // Number of records (children of the root's first child).
-  [[nodiscard]] int PublisherRecordCount() const;
+  // How many of today's records name this publisher (the whole name, byte for byte).
+  [[nodiscard]] int AcceptedFrom(std::string_view publisher) const;
 
-  // Name of record i (1-based), unescaped; empty when it does not exist.
-  [[nodiscard]] std::string PublisherRecordName(int i) const;
-
-  // Adds a record and saves the whole document to the file of the current day.
-  // Returns whether the save succeeded; the record counts in memory either way.
-  bool AppendPublisherRecord(const std::string& publisher);
+  // Adds a record of the publisher and saves the whole document to the file of the
+  // current day. Returns whether the save succeeded; the record counts in memory either way.
+  bool Record(const std::string& publisher);
 
   // The file of the given day.
   [[nodiscard]] std::filesystem::path FileFor(const LocalDate& date) const;
@@ -41,7 +39,6 @@ class PublisherHistory {
   std::filesystem::path m_runDirectory;
   DateSource m_today;
   std::unique_ptr<Document> m_document;
-  int m_recordCount = 0;  // addresses the record being appended
 };
 
 }  // namespace velkor::grabbing

@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "StoppablePause.h"
 
-#include <algorithm>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace velkor::http {
 
-void StoppablePause(int ms, const StopFlag& stop) {
-  using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  constexpr auto kSlice = std::chrono::milliseconds(1);
-  for (;;) {
-    if (stop.load() == 1) return;
-    const auto now = Clock::now();
-    if (now >= end) return;
-    std::this_thread::sleep_for(std::min<Clock::duration>(kSlice, end - now));
-  }
+void StoppablePause(std::chrono::milliseconds duration, std::stop_token stop) {
+  if (duration <= std::chrono::milliseconds::zero()) return;
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  // Only the stop request or the time's end may end the wait; spurious wake-ups go back to sleep.
+  (void)wake.wait_for(lock, stop, duration, [] { return false; });
 }
 
 }  // namespace velkor::http

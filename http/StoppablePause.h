@@ -2,14 +2,13 @@
 #pragma once
 
 #include <chrono>
-
-#include "http/StopFlag.h"
+#include <stop_token>
 
 namespace velkor::http {
 
-// Waits ms milliseconds, or less when stop becomes 1 meanwhile. 0 or less returns at
-// once. Sleeps in slices of about a millisecond: never a busy spin, and a stop is seen
-// within a few milliseconds.
-void StoppablePause(int ms, const StopFlag& stop);
+// Waits the given time, or less when a stop is requested meanwhile; 0 or less returns at
+// once. Sleeps on a condition variable that the stop request wakes: no polling, and a
+// stop is seen at once.
+void StoppablePause(std::chrono::milliseconds duration, std::stop_token stop);
 
 }  // namespace velkor::http

@@ -2,36 +2,31 @@
 #include "Login.h"
 
 #include "http/FormEscape.h"
-#include "http/StoppablePause.h"
 #include "platform/PlatformMarkers.h"
-#include "platform/SpaceTrim.h"
-#include "settings/Settings.h"
 #include "text/GbkText.h"
+#include "text/SpaceTrim.h"
 
 namespace velkor::platform {
 
-std::string LoginAttempt(const WorkContext& context) {
-  const std::string name = http::FormEscape(TrimSpaces(context.window.ReadText(&settings::Settings::userName)));
-  const std::string password = http::FormEscape(TrimSpaces(context.window.ReadText(&settings::Settings::password)));
+std::string LoginAttempt(const PlatformClient& platform, const Credentials& account) {
   std::string body = "myname=";
-  body += name;
+  body += http::FormEscape(text::TrimSpaces(account.userName));
   body += "&mypass=";
-  body += password;
+  body += http::FormEscape(text::TrimSpaces(account.password));
   body += "&loginer.x=38&loginer.y=9";
-  return context.requests.HttpRequest(context.PlatformUrl("k_shuazuan_lochuli.asp?chuli=login&urlfan=x"), "POST", {},
-                                      body);
+  return platform.requests.HttpRequest(platform.Url("k_shuazuan_lochuli.asp?chuli=login&urlfan=x"), "POST", {}, body);
 }
 
-LoginOutcome LogIn(const WorkContext& context) {
+LoginOutcome LogIn(const PlatformClient& platform, const CredentialsSource& account, const ThrottleWait& wait,
+                   const std::stop_token& stop) {
   const PlatformMarkers& m = Markers();
   std::string page;
-  for (;;) {
-    if (text::contains(page, m.loggedIn)) break;
-    if (context.Stopped()) return LoginOutcome::Stopped;
-    page = LoginAttempt(context);
-    if (IsThrottled(page)) http::StoppablePause(context.pacing.throttlePauseMs, context.stop);
-    if (text::contains(page, m.wrongUserName)) break;
-    if (text::contains(page, m.wrongPassword)) break;
+  while (!text::contains(page, m.loggedIn)) {
+    std::optional<std::string> reply =
+        SendUntilNotThrottled([&] { return LoginAttempt(platform, account()); }, wait, stop);
+    if (!reply) return LoginOutcome::Stopped;
+    page = std::move(*reply);
+    if (text::contains(page, m.wrongUserName) || text::contains(page, m.wrongPassword)) break;
   }
   if (text::contains(page, m.wrongUserName)) return LoginOutcome::WrongUserName;
   if (text::contains(page, m.wrongPasswordBang)) return LoginOutcome::WrongPassword;
@@ -39,15 +34,16 @@ LoginOutcome LogIn(const WorkContext& context) {
   return LoginOutcome::NotReady;
 }
 
-LoginOutcome LogInAgain(const WorkContext& context) {
+LoginOutcome LogInAgain(const PlatformClient& platform, const CredentialsSource& account, const ThrottleWait& wait,
+                        const std::stop_token& stop) {
   const PlatformMarkers& m = Markers();
   for (;;) {
-    if (context.Stopped()) return LoginOutcome::Stopped;
-    const std::string page = LoginAttempt(context);
-    if (IsThrottled(page)) http::StoppablePause(context.pacing.throttlePauseMs, context.stop);
-    if (text::contains(page, m.loggedIn)) return LoginOutcome::LoggedIn;
-    if (text::contains(page, m.wrongUserName)) return LoginOutcome::WrongUserName;
-    if (text::contains(page, m.wrongPassword)) return LoginOutcome::WrongPassword;
+    const std::optional<std::string> page =
+        SendUntilNotThrottled([&] { return LoginAttempt(platform, account()); }, wait, stop);
+    if (!page) return LoginOutcome::Stopped;
+    if (text::contains(*page, m.loggedIn)) return LoginOutcome::LoggedIn;
+    if (text::contains(*page, m.wrongUserName)) return LoginOutcome::WrongUserName;
+    if (text::contains(*page, m.wrongPassword)) return LoginOutcome::WrongPassword;
   }
 }
 

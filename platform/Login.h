@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+#include <stop_token>
 #include <string>
 
-#include "platform/WorkContext.h"
+#include "platform/PlatformClient.h"
+#include "platform/ThrottledSend.h"
 
 namespace velkor::platform {
 
@@ -13,21 +16,32 @@ enum class LoginOutcome {
   WrongUserName,  // "用户名错误"
   WrongPassword,  // "密码错误！" (the Start click) or any "密码错误" (the re-login)
   NotReady,       // neither refused nor ready: "密码错误" without "！", or "我的谷仓" without "用户等级"
-  Stopped,        // the stop flag was raised while logging in
+  Stopped,        // a stop was requested while logging in
 };
 
-// One login POST with the trimmed, form-escaped user name and password read live from
-// the window; returns the answer's body (empty after a failure).
-[[nodiscard]] std::string LoginAttempt(const WorkContext& context);
+// The account as typed (GBK); trimmed and escaped when sent.
+struct Credentials {
+  std::string userName;
+  std::string password;
+};
+
+// Reads the account at the moment of each attempt, so that an edit counts from the next one.
+using CredentialsSource = std::function<Credentials()>;
+
+// One login POST with the trimmed, form-escaped user name and password; returns the
+// answer's body (empty after a failure).
+[[nodiscard]] std::string LoginAttempt(const PlatformClient& platform, const Credentials& account);
 
 // The Start click's login loop and its decision on the last page: repeats until the
-// platform shows the logged-in page or refuses the login; a throttled answer costs a
-// pause. Ends too when the stop flag is raised, so that a Stop click or the closing
-// window can end a login that cannot succeed.
-[[nodiscard]] LoginOutcome LogIn(const WorkContext& context);
+// platform shows the logged-in page or refuses the login, waiting after a throttle page.
+// Ends too on a stop request, so that a Stop click or the closing window can end a login
+// that cannot succeed.
+[[nodiscard]] LoginOutcome LogIn(const PlatformClient& platform, const CredentialsSource& account,
+                                 const ThrottleWait& wait, const std::stop_token& stop);
 
-// The accept handler's re-login after an empty answer: repeats until a reply holds
-// "我的谷仓"; ends on a stop and on a refused user name or password.
-[[nodiscard]] LoginOutcome LogInAgain(const WorkContext& context);
+// The re-login after an empty accept answer: repeats until a reply holds "我的谷仓"; ends
+// on a stop and on a refused user name or password.
+[[nodiscard]] LoginOutcome LogInAgain(const PlatformClient& platform, const CredentialsSource& account,
+                                      const ThrottleWait& wait, const std::stop_token& stop);
 
 }  // namespace velkor::platform

@@ -2,9 +2,8 @@
 #include "PaymentConfirmation.h"
 
 #include "platform/RequestPath.h"
-#include "platform/SpaceTrim.h"
-#include "settings/Settings.h"
 #include "text/GbkText.h"
+#include "text/SpaceTrim.h"
 
 namespace velkor::platform {
 namespace {
@@ -29,19 +28,13 @@ constexpr std::string_view kClosingMarker = "')\"";
 
 }  // namespace
 
-std::string ConfirmPayment(const WorkContext& context) {
-  std::string page;
-  if (const char* path = MyTasksPath(context.window.ReadShopArea()))
-    page = context.requests.HttpRequest(context.PlatformUrl(path));
-
-  // Every area's confirmation names the Taobao my-tasks page as its referrer.
-  const std::string referer = "Referer: " + context.PlatformUrl("k_renwu.asp?chuli=myrenwu&lei=?") + "\r\n";
+std::vector<std::string> ConfirmationAddresses(std::string_view page) {
   constexpr int kMarkerLength = static_cast<int>(kButtonMarker.size());
-  std::string result;
+  std::vector<std::string> addresses;
   int p = 0;
   for (;;) {
     const int m = text::find(page, kButtonMarker, p + 1);
-    if (m == text::kNotFound || context.Stopped()) break;
+    if (m == text::kNotFound) break;
     p = m + kMarkerLength;
     const int e = text::find(page, kClosingMarker, p);
     std::string address = e == text::kNotFound ? std::string() : text::mid(page, p, e - p);
@@ -49,9 +42,24 @@ std::string ConfirmPayment(const WorkContext& context) {
       const int q = text::findLast(address, "'");
       address = text::mid(address, q + 1, static_cast<int>(address.size()) - q);
     }
+    addresses.push_back(std::move(address));
+  }
+  return addresses;
+}
+
+std::string ConfirmPayment(const PlatformClient& platform, int shopArea,
+                           const std::function<std::string()>& takerAccount, const std::stop_token& stop) {
+  std::string page;
+  if (const char* path = MyTasksPath(shopArea)) page = platform.requests.HttpRequest(platform.Url(path));
+
+  // Every area's confirmation names the Taobao my-tasks page as its referrer.
+  const std::string referer = "Referer: " + platform.Url("k_renwu.asp?chuli=myrenwu&lei=?") + "\r\n";
+  std::string result;
+  for (const std::string& address : ConfirmationAddresses(page)) {
+    if (stop.stop_requested()) break;
     if (!IsRequestablePath(address)) continue;
-    const std::string body = "thexiaohao=" + TrimSpaces(context.window.ReadText(&settings::Settings::takerAccount));
-    result = context.requests.HttpRequest(context.PlatformUrl(address), "POST", referer, body);
+    const std::string body = "thexiaohao=" + text::TrimSpaces(takerAccount());
+    result = platform.requests.HttpRequest(platform.Url(address), "POST", referer, body);
   }
   return result;
 }

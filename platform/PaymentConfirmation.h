@@ -1,16 +1,25 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+#include <stop_token>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "platform/WorkContext.h"
+#include "platform/PlatformClient.h"
 
 namespace velkor::platform {
 
-// Confirms payment for every confirmation button on the user's my-tasks page of the
-// chosen shop area, in page order, in the name of the buyer account (编辑框_小号).
-// Returns the answer to the last confirmation sent; empty when none was sent. A button
-// whose address cannot go on a request line is skipped.
-[[nodiscard]] std::string ConfirmPayment(const WorkContext& context);
+// The addresses (below "/platform/") of the payment-confirmation buttons of a my-tasks
+// page, in page order: the last quoted argument of each onClick="firmx(...)".
+[[nodiscard]] std::vector<std::string> ConfirmationAddresses(std::string_view page);
+
+// Confirms payment for every confirmation button on the user's my-tasks page of the shop
+// area (组合框_店铺 1 to 3), in page order, in the name of the buyer account, read afresh
+// for each request. Returns the answer to the last confirmation sent; empty when none was
+// sent. A button whose address cannot go on a request line is skipped.
+[[nodiscard]] std::string ConfirmPayment(const PlatformClient& platform, int shopArea,
+                                         const std::function<std::string()>& takerAccount, const std::stop_token& stop);
 
 }  // namespace velkor::platform

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AppTestSuites.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 using namespace velkor::app::testing;
 
@@ -42,13 +42,12 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeMainWindowLayoutTest());
     all.push_back(MakeSettingsWindowTest());
     all.push_back(MakeLogViewTest());
-    all.push_back(MakeQtWindowTest());
+    all.push_back(MakeQtEngineEventsTest());
     all.push_back(MakeExitSequenceTest());
     all.push_back(MakeUserCommandsTest());
     all.push_back(MakeSingleInstanceTest());
     all.push_back(MakeFatalErrorHandlerTest());
     all.push_back(MakeEngineWindowTest());
-    all.push_back(MakeRunPlacesTest());
     return all;
   }();
 

@@ -13,12 +13,11 @@ std::unique_ptr<QObject> MakeMainWindowFormTest();
 std::unique_ptr<QObject> MakeMainWindowLayoutTest();
 std::unique_ptr<QObject> MakeSettingsWindowTest();
 std::unique_ptr<QObject> MakeLogViewTest();
-std::unique_ptr<QObject> MakeQtWindowTest();
+std::unique_ptr<QObject> MakeQtEngineEventsTest();
 std::unique_ptr<QObject> MakeExitSequenceTest();
 std::unique_ptr<QObject> MakeUserCommandsTest();
 std::unique_ptr<QObject> MakeSingleInstanceTest();
 std::unique_ptr<QObject> MakeFatalErrorHandlerTest();
 std::unique_ptr<QObject> MakeEngineWindowTest();
-std::unique_ptr<QObject> MakeRunPlacesTest();
 
 }  // namespace velkor::app::testing

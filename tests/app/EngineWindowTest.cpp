@@ -17,11 +17,11 @@
 #include "RecordingTray.h"
 #include "TypeText.h"
 #include "WindowFixture.h"
-#include "app/EngineWorkControl.h"
 #include "app/ExitSequence.h"
+#include "app/GbkConversion.h"
 #include "app/LogView.h"
-#include "app/QtWindow.h"
-#include "grabbing/Engine.h"
+#include "app/QtEngineEvents.h"
+#include "engine/Engine.h"
 #include "support/RecordingClockSetter.h"
 #include "tools/fake-platform/FakePlatform.h"
 
@@ -34,27 +34,30 @@ using namespace std::chrono_literals;
 // The program's pieces around the real engine, with short waits and a recorded clock.
 struct EngineProgram {
   EngineProgram() {
-    grabbing::EngineConfig config;
+    engine::EngineConfig config;
     config.baseUrl = platform.baseUrl();
     config.runDirectory = fixture.runDirectory();
     config.request.timeout = 2s;
-    config.throttlePauseMs = 20;
-    config.msPerDelaySecond = 10;
-    config.idlePassPauseMs = 5;
+    config.pacing.throttlePause = 20ms;
+    config.pacing.perDelaySecond = 10ms;
+    config.pacing.idlePassPause = 5ms;
     config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
-    engine = std::make_unique<grabbing::Engine>(window, std::move(config), clock);
+    engine = std::make_unique<engine::Engine>(events, fixture.live(), std::move(config), clock);
     engine->LoadPublisherHistory();
-    work = std::make_unique<EngineWorkControl>(*engine);
-    exit = std::make_unique<ExitSequence>(fixture.window(), tray, *work, 1ms);
-    QObject::connect(&fixture.window(), &MainWindow::startClicked, [this] { work->OnStartClicked(); });
+    exit = std::make_unique<ExitSequence>(fixture.window(), tray, work(), 1ms);
+    QObject::connect(&fixture.window(), &MainWindow::startClicked, [this] { work().OnStartClicked(); });
+    QObject::connect(&fixture.window(), &MainWindow::grabbedCountEdited,
+                     [this](const QString& text) { engine->SetGrabbedCountText(ToGbk(text)); });
   }
 
   ~EngineProgram() {
-    engine->RequestStop();
-    // The work thread's last window writes need the main thread's events.
-    static_cast<void>(QTest::qWaitFor([this] { return !engine->IsWorkRunning(); }, 10000));
-    engine->JoinWork();
+    work().RequestStop();
+    // The work thread's last events need the main thread's events.
+    static_cast<void>(QTest::qWaitFor([this] { return !work().IsWorkRunning(); }, 10000));
+    work().JoinWork();
   }
+
+  [[nodiscard]] engine::StartStop& work() { return engine->work(); }
 
   // An account the platform knows, Taobao, zone 0, the first praise mode, any deposit.
   void FillWorkingSettings(const QString& target) {
@@ -79,11 +82,10 @@ struct EngineProgram {
   WindowFixture fixture;
   RecordingTray tray;
   RecordingSound sound;
-  QtWindow window{fixture.window().form(), fixture.live(), fixture.dialogs, tray, sound};
+  QtEngineEvents events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory()};
   fake::FakePlatform platform;
   velkor::testing::RecordingClockSetter clock;
-  std::unique_ptr<grabbing::Engine> engine;
-  std::unique_ptr<EngineWorkControl> work;
+  std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<ExitSequence> exit;
 };
 
@@ -117,7 +119,7 @@ class EngineWindowTest : public QObject {
     QCOMPARE(program.startButton()->text(), QStringLiteral("停止工作(&W)"));
     // The target of one task ends the work by itself.
     QTRY_COMPARE_WITH_TIMEOUT(form.grabbedCount->text(), QStringLiteral("1"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!program.engine->IsWorkRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.work().IsWorkRunning(), 10000);
     QCOMPARE(program.startButton()->text(), QStringLiteral("开始工作(&W)"));
     QVERIFY(program.startButton()->isEnabled());
 
@@ -150,7 +152,7 @@ class EngineWindowTest : public QObject {
     QCOMPARE(box.text, QStringLiteral("你的用户名错误！"));
     QCOMPARE(box.icon, Dialogs::Icon::None);
     QVERIFY(box.onMainThread);
-    QTRY_VERIFY_WITH_TIMEOUT(!program.engine->IsWorkRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.work().IsWorkRunning(), 10000);
     QCOMPARE(program.startButton()->text(), QStringLiteral("开始工作(&W)"));
     QVERIFY(program.startButton()->isEnabled());
     QCOMPARE(program.fixture.window().form().activityLog->toPlainText(), QString());
@@ -169,13 +171,24 @@ class EngineWindowTest : public QObject {
     QVERIFY(program.startButton()->isEnabled());
   }
 
+  void aGrabbedCountTypedEqualToTheTargetEndsTheNextScanAtOnce() {
+    EngineProgram program;
+    program.FillWorkingSettings(QStringLiteral("3"));
+    TypeText(program.fixture.window().form().grabbedCount, QStringLiteral("3"));
+    program.ClickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(program.platform.RequestsTo("/platform/taobaoshua.asp").size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.work().IsWorkRunning(), 10000);
+    QVERIFY(program.platform.RequestsTo("/platform/taobaoList.asp").empty());
+    QCOMPARE(program.engine->lastWorkEnd(), engine::WorkEnd::TargetReached);
+  }
+
   void closingWhileScanningEndsAfterTheWorkThread() {
     EngineProgram program;
     program.FillWorkingSettings(QStringLiteral("5"));
     program.fixture.window().show();
     program.ClickStart();
     QTRY_VERIFY_WITH_TIMEOUT(program.platform.RequestsTo("/platform/").size() > 5, 10000);
-    QVERIFY(program.engine->IsWorkRunning());
+    QVERIFY(program.work().IsWorkRunning());
 
     QSignalSpy finished(program.exit.get(), &ExitSequence::finished);
     QObject::connect(&program.fixture.window(), &MainWindow::exitRequested, program.exit.get(), &ExitSequence::Begin);
@@ -183,7 +196,7 @@ class EngineWindowTest : public QObject {
     QCOMPARE(program.tray.calls, QStringList{QStringLiteral("remove")});
     QVERIFY(!program.fixture.window().isVisible());
     QVERIFY(finished.wait(10000));
-    QVERIFY(!program.engine->IsWorkRunning());
+    QVERIFY(!program.work().IsWorkRunning());
     QCOMPARE(program.startButton()->text(), QStringLiteral("开始工作(&W)"));
   }
 };

@@ -14,8 +14,8 @@
 #include "RecordingTray.h"
 #include "WindowFixture.h"
 #include "app/ExitSequence.h"
-#include "app/QtWindow.h"
-#include "app/WorkControl.h"
+#include "app/QtEngineEvents.h"
+#include "engine/StartStop.h"
 #include "text/Encoding.h"
 
 namespace velkor::app::testing {
@@ -23,10 +23,10 @@ namespace velkor::app::testing {
 namespace {
 
 // A work thread that writes to the window until it is asked to stop, then writes a few
-// last lines and resets the Start button, as the engine's work thread does.
-class WritingWork final : public WorkControl {
+// last lines and returns the work to idle, as the engine's work thread does.
+class WritingWork final : public engine::StartStop {
  public:
-  explicit WritingWork(Window& window) : m_window(window) {}
+  explicit WritingWork(engine::EngineEvents& events) : m_window(events) {}
   ~WritingWork() override {
     m_stop = true;
     // A write of the thread may still wait for the main thread's events.
@@ -37,13 +37,13 @@ class WritingWork final : public WorkControl {
   void OnStartClicked() override {
     m_running = true;
     m_thread = std::thread([this] {
-      m_window.SetStartButton(text::Utf8ToGbk("停止工作(&W)"), true);
+      m_window.WorkStateChanged(engine::WorkState::Working);
       while (!m_stop) {
-        m_window.AppendLog(text::Utf8ToGbk("扫描中\r\n"), Colour::Violet);
+        m_window.AppendLog(text::Utf8ToGbk("扫描中\r\n"), engine::Colour::Violet);
         ++m_lines;
       }
-      for (int i = 0; i < 20; ++i) m_window.AppendLog(text::Utf8ToGbk("收尾\r\n"), Colour::Red);
-      m_window.SetStartButton(text::Utf8ToGbk("开始工作(&W)"), true);
+      for (int i = 0; i < 20; ++i) m_window.AppendLog(text::Utf8ToGbk("收尾\r\n"), engine::Colour::Red);
+      m_window.WorkStateChanged(engine::WorkState::Idle);
       m_running = false;
     });
   }
@@ -63,7 +63,7 @@ class WritingWork final : public WorkControl {
   [[nodiscard]] bool joined() const { return !m_thread.joinable(); }
 
  private:
-  Window& m_window;
+  engine::EngineEvents& m_window;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_running{false};
@@ -76,8 +76,8 @@ struct Program {
   WindowFixture fixture;
   RecordingTray tray;
   RecordingSound sound;
-  QtWindow window{fixture.window().form(), fixture.live(), fixture.dialogs, tray, sound};
-  WritingWork work{window};
+  QtEngineEvents events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory()};
+  WritingWork work{events};
   ExitSequence exit{fixture.window(), tray, work, std::chrono::milliseconds(1)};
 };
 

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "app/LiveSettings.h"
+#include "engine/LiveSettings.h"
 #include "app/LogView.h"
 #include "app/MainWindow.h"
 #include "app/QtDialogs.h"
@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
   const testing::TempDir runDirectory;
   settings::MemoryPasswordStore passwords;
   app::QtDialogs dialogs;
-  app::LiveSettings live;
+  engine::LiveSettings live;
   app::MainWindow window({runDirectory.path() / "Configuration.dll", QStringLiteral("http://127.0.0.1:18080"), {}},
                          live, dialogs, passwords);
   const app::MainWindowForm& form = window.form();
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
   form.praiseDay1Text->setChecked(true);
   form.publisherBlacklist->setText(QStringLiteral("张三，李四"));
 
-  using velkor::Colour;
+  using velkor::app::Colour;
   // The same lines the engine writes: the task's line followed by what happened to it.
   const auto line = [](const char* publisher, const char* order) {
     return QStringLiteral("姓名：%1 订单号：%2 单保金额：50.00 发布时间：2010-6-21 9:05:00 发布状态：等待任务接手人")

@@ -10,7 +10,7 @@
 
 #include "AppTestSuites.h"
 #include "app/SingleInstance.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace velkor::app::testing {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "RecordingDialogs.h"
-#include "app/LiveSettings.h"
 #include "app/MainWindow.h"
+#include "engine/LiveSettings.h"
 #include "settings/PasswordStore.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace velkor::app::testing {
 
@@ -21,14 +21,14 @@ class WindowFixture {
 
   void Reopen() {
     m_window.reset();
-    m_live = std::make_unique<LiveSettings>();
+    m_live = std::make_unique<engine::LiveSettings>();
     MainWindowConfig config{settingsFile(), QStringLiteral("http://127.0.0.1:9"), AboutLinks{}};
     m_window = std::make_unique<MainWindow>(std::move(config), *m_live, dialogs, m_passwords);
   }
 
   void Reopen(const AboutLinks& links) {
     m_window.reset();
-    m_live = std::make_unique<LiveSettings>();
+    m_live = std::make_unique<engine::LiveSettings>();
     MainWindowConfig config{settingsFile(), QStringLiteral("http://127.0.0.1:9"), links};
     m_window = std::make_unique<MainWindow>(std::move(config), *m_live, dialogs, m_passwords);
   }
@@ -36,7 +36,7 @@ class WindowFixture {
   [[nodiscard]] std::filesystem::path settingsFile() const { return m_dir.path() / "Configuration.dll"; }
   [[nodiscard]] const std::filesystem::path& runDirectory() const { return m_dir.path(); }
   [[nodiscard]] MainWindow& window() { return *m_window; }
-  [[nodiscard]] LiveSettings& live() { return *m_live; }
+  [[nodiscard]] engine::LiveSettings& live() { return *m_live; }
   [[nodiscard]] settings::MemoryPasswordStore& passwords() { return m_passwords; }
 
   // The control of that object name; null when there is none.
@@ -50,7 +50,7 @@ class WindowFixture {
  private:
   velkor::testing::TempDir m_dir;
   settings::MemoryPasswordStore m_passwords;
-  std::unique_ptr<LiveSettings> m_live;
+  std::unique_ptr<engine::LiveSettings> m_live;
   std::unique_ptr<MainWindow> m_window;
 };
 

@@ -50,13 +50,13 @@ class HeadlessRunTest : public ::testing::Test {
   }
 
   int Run(const RunnerOptions& options, const StopRequestWait& waitForStop = NoStop()) {
-    HeadlessRunPlaces places;
-    places.runDirectory = m_dir.path();
-    places.baseUrl = m_platform.baseUrl();
-    places.request.timeout = 3000ms;
-    places.throttlePauseMs = 20;
-    places.msPerDelaySecond = 10;
-    return RunHeadless(options, places, m_passwords, m_clock, waitForStop, m_out, m_err);
+    engine::EngineConfig config;
+    config.runDirectory = m_dir.path();
+    config.baseUrl = m_platform.baseUrl();
+    config.request.timeout = 3000ms;
+    config.pacing.throttlePause = 20ms;
+    config.pacing.perDelaySecond = 10ms;
+    return RunHeadless(options, config, false, m_passwords, m_clock, waitForStop, m_out, m_err);
   }
 
   static StopRequestWait NoStop() {

@@ -39,10 +39,10 @@ const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"gb2312\"?>";
 TEST_F(PublisherHistoryTest, TwoAcceptancesAreWrittenByteForByte) {
   auto history = MakeHistory();
   history.LoadPublisherHistory();
-  EXPECT_EQ(history.PublisherRecordCount(), 0);
+  EXPECT_EQ(history.AcceptedFrom("A"), 0);
   // The directory LOG does not exist yet: it is created rather than losing the record.
-  ASSERT_TRUE(history.AppendPublisherRecord("A"));
-  ASSERT_TRUE(history.AppendPublisherRecord("B"));
+  ASSERT_TRUE(history.Record("A"));
+  ASSERT_TRUE(history.Record("B"));
   EXPECT_EQ(kDeclaration.size(), 39u);
   const std::string expected = kDeclaration +
                                "\r\n<list>"
@@ -52,11 +52,9 @@ TEST_F(PublisherHistoryTest, TwoAcceptancesAreWrittenByteForByte) {
                                "\r\n\t</config>"
                                "\r\n</list>";
   EXPECT_EQ(Read(FileOf(m_today)), expected);
-  EXPECT_EQ(history.PublisherRecordCount(), 2);
-  EXPECT_EQ(history.PublisherRecordName(1), "A");
-  EXPECT_EQ(history.PublisherRecordName(2), "B");
-  EXPECT_EQ(history.PublisherRecordName(0), "");
-  EXPECT_EQ(history.PublisherRecordName(3), "");
+  EXPECT_EQ(history.AcceptedFrom("A"), 1);
+  EXPECT_EQ(history.AcceptedFrom("B"), 1);
+  EXPECT_EQ(history.AcceptedFrom(""), 0);
 }
 
 TEST_F(PublisherHistoryTest, EscapesRoundTripAndQuotIsLeftAsItIs) {
@@ -64,9 +62,9 @@ TEST_F(PublisherHistoryTest, EscapesRoundTripAndQuotIsLeftAsItIs) {
   {
     auto history = MakeHistory();
     history.LoadPublisherHistory();
-    ASSERT_TRUE(history.AppendPublisherRecord("A&B<1>"));
-    ASSERT_TRUE(history.AppendPublisherRecord("say \"hi\" it's"));
-    ASSERT_TRUE(history.AppendPublisherRecord(zhang));
+    ASSERT_TRUE(history.Record("A&B<1>"));
+    ASSERT_TRUE(history.Record("say \"hi\" it's"));
+    ASSERT_TRUE(history.Record(zhang));
     const std::string file = Read(FileOf(m_today));
     EXPECT_NE(file.find("<name>A&amp;B&lt;1&gt;</name>"), std::string::npos);
     EXPECT_NE(file.find("<name>say &quote;hi&quote; it&apos;s</name>"), std::string::npos);
@@ -74,15 +72,14 @@ TEST_F(PublisherHistoryTest, EscapesRoundTripAndQuotIsLeftAsItIs) {
   }
   auto reloaded = MakeHistory();
   reloaded.LoadPublisherHistory();
-  ASSERT_EQ(reloaded.PublisherRecordCount(), 3);
-  EXPECT_EQ(reloaded.PublisherRecordName(1), "A&B<1>");
-  EXPECT_EQ(reloaded.PublisherRecordName(2), "say \"hi\" it's");
-  EXPECT_EQ(reloaded.PublisherRecordName(3), zhang);
+  EXPECT_EQ(reloaded.AcceptedFrom("A&B<1>"), 1);
+  EXPECT_EQ(reloaded.AcceptedFrom("say \"hi\" it's"), 1);
+  EXPECT_EQ(reloaded.AcceptedFrom(zhang), 1);
 
   // A name stored by another tool with the standard &quot; keeps those six characters.
   Write(FileOf(m_today), kDeclaration + "<list><config><miss><name>x&quot;y&lt;</name></miss></config></list>");
   reloaded.LoadPublisherHistory();
-  EXPECT_EQ(reloaded.PublisherRecordName(1), "x&quot;y<");
+  EXPECT_EQ(reloaded.AcceptedFrom("x&quot;y<"), 1);
 }
 
 TEST_F(PublisherHistoryTest, ReadsOtherDocumentsByPosition) {
@@ -94,14 +91,11 @@ TEST_F(PublisherHistoryTest, ReadsOtherDocumentsByPosition) {
         "  <other>ignored</other>\n</root>\n");
   auto history = MakeHistory();
   history.LoadPublisherHistory();
-  ASSERT_EQ(history.PublisherRecordCount(), 3);
-  EXPECT_EQ(history.PublisherRecordName(1), "alice");
-  EXPECT_EQ(history.PublisherRecordName(2), "");
-  EXPECT_EQ(history.PublisherRecordName(3), "");
+  EXPECT_EQ(history.AcceptedFrom("alice"), 1);
+  EXPECT_EQ(history.AcceptedFrom(""), 2);  // the two records without a name
   // The next acceptance goes into that same container and the whole document is rewritten.
-  ASSERT_TRUE(history.AppendPublisherRecord("bob"));
-  EXPECT_EQ(history.PublisherRecordCount(), 4);
-  EXPECT_EQ(history.PublisherRecordName(4), "bob");
+  ASSERT_TRUE(history.Record("bob"));
+  EXPECT_EQ(history.AcceptedFrom("bob"), 1);
   const std::string file = Read(FileOf(m_today));
   EXPECT_EQ(file.rfind(kDeclaration + "\r\n<root>\r\n\t<box>", 0), 0u);
   EXPECT_NE(file.find("\r\n\t\t<rec/>"), std::string::npos);
@@ -121,9 +115,9 @@ TEST_F(PublisherHistoryTest, HostileFilesGiveANewDocument) {
     Write(FileOf(m_today), bytes);
     auto history = MakeHistory();
     history.LoadPublisherHistory();
-    EXPECT_EQ(history.PublisherRecordCount(), 0);
+    EXPECT_EQ(history.AcceptedFrom("A"), 0);
     // The first save of the day replaces the broken file.
-    ASSERT_TRUE(history.AppendPublisherRecord("A"));
+    ASSERT_TRUE(history.Record("A"));
     EXPECT_EQ(Read(FileOf(m_today)).rfind(kDeclaration + "\r\n<list>\r\n\t<config>\r\n\t\t<miss>", 0), 0u);
   }
 }
@@ -132,16 +126,16 @@ TEST_F(PublisherHistoryTest, ARestartOnTheSameDayCountsTheDaysRecordsAndADayLate
   {
     auto history = MakeHistory();
     history.LoadPublisherHistory();
-    ASSERT_TRUE(history.AppendPublisherRecord("A"));
+    ASSERT_TRUE(history.Record("A"));
   }
   auto history = MakeHistory();
   history.LoadPublisherHistory();
-  EXPECT_EQ(history.PublisherRecordCount(), 1);
+  EXPECT_EQ(history.AcceptedFrom("A"), 1);
   // Past midnight the run keeps its records and writes them with the new one to the new day.
   const LocalDate first = m_today;
   m_today = {2010, 6, 22};
-  ASSERT_TRUE(history.AppendPublisherRecord("B"));
-  EXPECT_EQ(history.PublisherRecordCount(), 2);
+  ASSERT_TRUE(history.Record("B"));
+  EXPECT_EQ(history.AcceptedFrom("A") + history.AcceptedFrom("B"), 2);
   EXPECT_NE(Read(FileOf(m_today)).find("<name>A</name>"), std::string::npos);
   EXPECT_NE(Read(FileOf(m_today)).find("<name>B</name>"), std::string::npos);
   EXPECT_EQ(Read(FileOf(first)).find("<name>B</name>"), std::string::npos);
@@ -154,9 +148,8 @@ TEST_F(PublisherHistoryTest, AFailedSaveKeepsTheRecordInMemory) {
   std::ofstream(m_dir.path() / "LOG") << "x";
   auto history = MakeHistory();
   history.LoadPublisherHistory();
-  EXPECT_FALSE(history.AppendPublisherRecord("A"));
-  EXPECT_EQ(history.PublisherRecordCount(), 1);
-  EXPECT_EQ(history.PublisherRecordName(1), "A");
+  EXPECT_FALSE(history.Record("A"));
+  EXPECT_EQ(history.AcceptedFrom("A"), 1);
 }
 
 }  // namespace

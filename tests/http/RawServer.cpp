@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/http/RawServer.h"
+#include "RawServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -9,7 +9,7 @@
 
 #include "http/RequestEngine.h"
 #include "http/RequestHeaders.h"
-#include "tests/http/RawServer.h"
+#include "RawServer.h"
 
 // On a bare TCP server: the request bytes that no HTTP server library would let through
 // untouched (odd targets, long bodies), and how the engine survives servers that

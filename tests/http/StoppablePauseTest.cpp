@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stop_token>
 #include <thread>
 
 namespace velkor::http {
@@ -12,41 +13,39 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-milliseconds Elapsed(Clock::time_point since) {
-  return std::chrono::duration_cast<milliseconds>(Clock::now() - since);
-}
+milliseconds Elapsed(Clock::time_point since) { return std::chrono::duration_cast<milliseconds>(Clock::now() - since); }
 
 TEST(StoppablePause, WaitsItsTime) {
-  StopFlag stop{0};
+  std::stop_source stop;
   const auto start = Clock::now();
-  StoppablePause(60, stop);
+  StoppablePause(milliseconds(60), stop.get_token());
   const auto took = Elapsed(start);
   EXPECT_GE(took.count(), 60);
   EXPECT_LT(took.count(), 60 + 40);
 }
 
-TEST(StoppablePause, EndsAtOnceForZeroOrLessOrARaisedFlag) {
-  StopFlag stop{0};
+TEST(StoppablePause, EndsAtOnceForZeroOrLessOrAStopAlreadyRequested) {
+  std::stop_source stop;
   auto start = Clock::now();
-  StoppablePause(0, stop);
-  StoppablePause(-5, stop);
+  StoppablePause(milliseconds(0), stop.get_token());
+  StoppablePause(milliseconds(-5), stop.get_token());
   EXPECT_LT(Elapsed(start).count(), 5);
-  stop = 1;
+  stop.request_stop();
   start = Clock::now();
-  StoppablePause(5000, stop);
+  StoppablePause(milliseconds(5000), stop.get_token());
   EXPECT_LT(Elapsed(start).count(), 5);
 }
 
 TEST(StoppablePause, EndsWithinMillisecondsOfAStopFromAnotherThread) {
-  StopFlag stop{0};
+  std::stop_source stop;
   Clock::time_point raisedAt;
   std::thread stopper([&] {
     std::this_thread::sleep_for(milliseconds(50));
     raisedAt = Clock::now();
-    stop = 1;
+    stop.request_stop();
   });
   const auto start = Clock::now();
-  StoppablePause(5000, stop);
+  StoppablePause(milliseconds(5000), stop.get_token());
   const auto ended = Clock::now();
   stopper.join();
   EXPECT_LT(Elapsed(start).count(), 1000);

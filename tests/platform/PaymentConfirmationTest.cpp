@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <thread>
 
 #include "http/RequestEngine.h"
-#include "support/RecordingWindow.h"
 #include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
 
@@ -16,7 +16,6 @@ namespace velkor::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RecordingWindow;
 
 std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
@@ -28,18 +27,17 @@ class PaymentConfirmationTest : public ::testing::Test {
  protected:
   PaymentConfirmationTest()
       : m_requests(http::RequestOptions{std::chrono::milliseconds(3000)}),
-        m_context{m_window, m_requests, m_platform.baseUrl(), m_stop, Pacing{}} {
-    m_window.Edit([](settings::Settings& s) {
-      s.shopArea = 2;
-      s.takerAccount = G(" 　小号甲 ");
-    });
+        m_client{m_requests, m_platform.baseUrl()} {}
+
+  // The buyer account is read afresh for each confirmation.
+  std::string Confirm(int shopArea = 2) {
+    return ConfirmPayment(m_client, shopArea, [] { return G(" 　小号甲 "); }, m_stop.get_token());
   }
 
   fake::FakePlatform m_platform;
-  RecordingWindow m_window;
   http::RequestEngine m_requests;
-  StopFlag m_stop{0};
-  WorkContext m_context;
+  PlatformClient m_client;
+  std::stop_source m_stop;
 };
 
 TEST_F(PaymentConfirmationTest, ConfirmsEveryButtonOfTheAreasPageInPageOrder) {
@@ -50,7 +48,7 @@ TEST_F(PaymentConfirmationTest, ConfirmsEveryButtonOfTheAreasPageInPageOrder) {
   m_platform.Script("/platform/x.asp?id=7", fake::Answer{200, "first"});
   m_platform.Script("/platform/y.asp?id=8", fake::Answer{200, "second"});
 
-  EXPECT_EQ(ConfirmPayment(m_context), "second");
+  EXPECT_EQ(Confirm(), "second");
 
   const auto requests = m_platform.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -71,9 +69,17 @@ TEST_F(PaymentConfirmationTest, ConfirmsEveryButtonOfTheAreasPageInPageOrder) {
   }
 }
 
+TEST(ConfirmationAddresses, TakeTheLastQuotedArgumentOfEachButton) {
+  EXPECT_EQ(ConfirmationAddresses(Button("7", "x.asp?id=7") + "<p>" + Button("8", "y.asp?id=8")),
+            (std::vector<std::string>{"x.asp?id=7", "y.asp?id=8"}));
+  // One argument only; a button never closed ends in an empty address.
+  EXPECT_EQ(ConfirmationAddresses("onClick=\"firmx('only.asp')\""), std::vector<std::string>{"only.asp"});
+  EXPECT_EQ(ConfirmationAddresses("onClick=\"firmx('a','b.asp"), std::vector<std::string>{""});
+  EXPECT_TRUE(ConfirmationAddresses("<p>no buttons</p>").empty());
+}
+
 TEST_F(PaymentConfirmationTest, NoShopAreaSendsNothing) {
-  m_window.Edit([](settings::Settings& s) { s.shopArea = 0; });
-  EXPECT_EQ(ConfirmPayment(m_context), "");
+  EXPECT_EQ(Confirm(0), "");
   EXPECT_TRUE(m_platform.Requests().empty());
 }
 
@@ -81,7 +87,7 @@ TEST_F(PaymentConfirmationTest, AButtonWhoseAddressHoldsWhiteSpaceIsSkipped) {
   m_platform.Script(fake::FakePlatform::MyTasksTarget(2),
                     fake::Answer{200, Button("1", "a.asp?id=1 HTTP/1.0\r\nX: y") + Button("2", "b.asp?id=2")});
   m_platform.Script("/platform/b.asp?id=2", fake::Answer{200, "ok"});
-  EXPECT_EQ(ConfirmPayment(m_context), "ok");
+  EXPECT_EQ(Confirm(), "ok");
   const auto requests = m_platform.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].target, "/platform/b.asp?id=2");
@@ -96,9 +102,9 @@ TEST_F(PaymentConfirmationTest, AStopDuringTheFirstOfThreeConfirmationsSendsNoMo
   m_platform.Script("/platform/c.asp?id=1", slow);
   std::thread stopper([this] {
     (void)m_platform.WaitForRequests(2, 2s);
-    m_stop = 1;
+    m_stop.request_stop();
   });
-  EXPECT_EQ(ConfirmPayment(m_context), "one");
+  EXPECT_EQ(Confirm(), "one");
   stopper.join();
   EXPECT_EQ(m_platform.Requests().size(), 2u);
 }
@@ -114,7 +120,7 @@ TEST_F(PaymentConfirmationTest, ConfirmsTheFakePlatformsWonTasks) {
                                    "thexiaohao=" + G("小号甲")),
             "");
   ASSERT_EQ(m_platform.WonTaskIds().size(), 1u);
-  const std::string answer = ConfirmPayment(m_context);
+  const std::string answer = Confirm();
   EXPECT_NE(answer.find(G("您已经支付成功，必须立刻通知对方回本平台 确认发货 处理")), std::string::npos);
   EXPECT_EQ(m_platform.PaidTaskIds(), std::vector<int>{id});
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/GbkLiterals.h"
-#include "tests/support/TempDir.h"
+#include "GbkLiterals.h"
+#include "support/TempDir.h"
 
 namespace velkor::settings {
 namespace {

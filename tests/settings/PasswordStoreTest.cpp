@@ -17,9 +17,9 @@
 
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
-#include "tests/settings/FakeSecretService.h"
-#include "tests/settings/GbkLiterals.h"
-#include "tests/support/TempDir.h"
+#include "FakeSecretService.h"
+#include "GbkLiterals.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 

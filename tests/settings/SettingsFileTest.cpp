@@ -12,8 +12,8 @@
 
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
-#include "tests/settings/GbkLiterals.h"
-#include "tests/support/TempDir.h"
+#include "GbkLiterals.h"
+#include "support/TempDir.h"
 
 namespace velkor::settings {
 namespace {

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "engine/EngineEvents.h"
+
+namespace velkor::bench {
+
+// Events that show nothing, so that a benchmark measures the engine and not a log; only
+// the grabbed count is kept, for a benchmark that waits for a win's aftermath.
+class BenchEvents final : public engine::EngineEvents {
+ public:
+  [[nodiscard]] int grabbedCount() const { return m_count.load(); }
+
+  void AppendLog(const std::string&, engine::Colour) override {}
+  void AppendAccepted(const std::string&, engine::Colour) override {}
+  void WorkStateChanged(engine::WorkState) override {}
+  void WorkEnded(engine::WorkEnd) override {}
+  void GrabbedCountChanged(int count) override { m_count.store(count); }
+  void ShowMessage(const std::string&, const std::string&) override {}
+  void TaskWon(const grabbing::TaskRecord&) override {}
+
+ private:
+  std::atomic<int> m_count{0};
+};
+
+}  // namespace velkor::bench

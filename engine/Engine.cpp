@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "Engine.h"
+
+#include "engine/TaskGrabber.h"
+#include "engine/WorkContext.h"
+#include "engine/WorkControl.h"
+#include "grabbing/PublisherHistory.h"
+#include "http/RequestEngine.h"
+
+namespace velkor::engine {
+
+struct Engine::Impl {
+  Impl(EngineEvents& events, const LiveSettings& settings, EngineConfig c, platform::ClockSetter& clock)
+      : config(std::move(c)),
+        requests(config.request),
+        history(config.runDirectory, config.today),
+        context{events, settings, platform::PlatformClient{requests, config.baseUrl}, config.pacing},
+        grabber(context, history, config.today),
+        work(context, clock, [this] { grabber.ScanLoop(); }) {}
+
+  EngineConfig config;
+  http::RequestEngine requests;
+  grabbing::PublisherHistory history;
+  WorkContext context;
+  TaskGrabber grabber;
+  WorkControl work;  // last: its destructor ends the thread that uses the rest
+};
+
+Engine::Engine(EngineEvents& events, const LiveSettings& settings, EngineConfig config, platform::ClockSetter& clock)
+    : m_impl(std::make_unique<Impl>(events, settings, std::move(config), clock)) {}
+Engine::~Engine() = default;
+void Engine::LoadPublisherHistory() { m_impl->history.LoadPublisherHistory(); }
+StartStop& Engine::work() { return m_impl->work; }
+void Engine::SetGrabbedCountText(std::string text) { m_impl->context.grabbed.SetShownText(std::move(text)); }
+int Engine::grabbedCount() const { return m_impl->context.grabbed.Value(); }
+WorkEnd Engine::lastWorkEnd() const { return m_impl->work.lastWorkEnd(); }
+
+}  // namespace velkor::engine

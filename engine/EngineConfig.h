@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "grabbing/DateStamp.h"
+#include "http/RequestEngine.h"
+
+namespace velkor::engine {
+
+// The waits of the work; the program uses the platform's figures, tests shrink them.
+struct Pacing {
+  std::chrono::milliseconds throttlePause{2000};   // after a throttle page (login, smart pacing, accept)
+  std::chrono::milliseconds perDelaySecond{1000};  // one second of 编辑框_延迟 (fixed-delay pacing)
+  std::chrono::milliseconds idlePassPause{50};     // a scan pass that had nothing to fetch
+};
+
+// How one engine is set up: where the platform is, where its files live, how long a
+// request may take and how it paces itself.
+struct EngineConfig {
+  std::string baseUrl;                 // PlatformBaseUrl, e.g. "http://127.0.0.1:18080", no trailing "/"
+  std::filesystem::path runDirectory;  // holds LOG/ with the day's publisher history
+  http::RequestOptions request;        // the program's 90 s time-out; short in tests
+  Pacing pacing;
+  grabbing::DateSource today = grabbing::TodayFromLocalClock;  // list URLs and the history's day
+};
+
+}  // namespace velkor::engine

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "grabbing/TaskRecord.h"
+
+namespace velkor::engine {
+
+// The palette of the two logs, as Windows colour values (0x00BBGGRR): red for work
+// started, a won task and an automatic stop; violet for a takeable task found; black
+// for a blacklisted publisher; purple for a publisher at its daily limit; blue for a
+// task lost to a faster taker.
+enum class Colour : std::uint32_t {
+  Red = 0x0000FF,
+  Purple = 0x800080,
+  Blue = 0xFF0000,
+  Violet = 0xFF0090,
+  Black = 0x000000,
+};
+
+// Where the work stands; each front end draws its Start/Stop control from it.
+enum class WorkState {
+  Idle,       // nothing runs; a click starts
+  LoggingIn,  // a click started the login; the control waits
+  Working,    // logged in and scanning; a click stops
+  Stopping,   // a stop was asked for; the work ends at its next check
+};
+
+// Why the latest work ended.
+enum class WorkEnd {
+  StoppedByUser,    // the Stop click, the closing window, Ctrl-C
+  TargetReached,    // the grabbed count reached 编辑框_要抢任务数
+  LoginRefused,     // the platform refused the user name or the password
+  LoginNotReady,    // the login did not reach the logged-in page with the user's level
+  PlatformRefused,  // the platform refused the user on an accept ("您的等级积分小于")
+  ReloginRefused,   // the login after an empty accept answer was refused
+  Failed,           // an unexpected error ended the work thread
+};
+
+// Everything the engine tells its front end; the engine never asks it for anything.
+// The desktop front end delivers each event on its main thread, synchronously and in
+// order; the headless runner prints them; tests record them. Texts are GBK bytes.
+class EngineEvents {
+ public:
+  virtual ~EngineEvents() = default;
+
+  // The activity log (超级编辑框1) and the accepted-task list (超级编辑框2): whole lines
+  // with their own CR LF, one colour each.
+  virtual void AppendLog(const std::string& text, Colour colour) = 0;
+  virtual void AppendAccepted(const std::string& text, Colour colour) = 0;
+
+  virtual void WorkStateChanged(WorkState state) = 0;
+  // Sent just before the state returns to Idle.
+  virtual void WorkEnded(WorkEnd why) = 0;
+
+  // The grabbed count after a won task (the box 编辑框_已抢任务数 shows it).
+  virtual void GrabbedCountChanged(int count) = 0;
+
+  // A message box with an OK button and no icon; the engine waits until it is closed.
+  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+
+  // A task is now the user's: the front end announces it (tray flash, balloon, sound).
+  virtual void TaskWon(const grabbing::TaskRecord& task) = 0;
+};
+
+}  // namespace velkor::engine

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#include "RunPlaces.h"
+
+#include <system_error>
+
+namespace velkor::engine {
+
+std::filesystem::path ProgramDirectory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path(error) : self.parent_path();
+}
+
+RunPlaces ResolveRunPlaces(const std::filesystem::path& programDirectory,
+                           const settings::EnvironmentLookup& environment) {
+  const settings::ResolvedRunDirectory resolved = settings::ResolveRunDirectory(programDirectory, environment);
+  RunPlaces places;
+  places.runDirectory = resolved.directory;
+  places.problem = resolved.error;
+  const std::optional<std::string> url = environment("VELKOR_PLATFORM_URL");
+  places.platformBaseUrl = url && !url->empty() ? *url : std::string(VELKOR_PLATFORM_URL_DEFAULT);
+  return places;
+}
+
+}  // namespace velkor::engine

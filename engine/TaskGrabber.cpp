@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+#include "TaskGrabber.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "grabbing/AcceptTask.h"
+#include "grabbing/Judge.h"
+#include "grabbing/ListPageParser.h"
+#include "grabbing/ListUrls.h"
+#include "grabbing/PraiseMode.h"
+#include "grabbing/PublisherHistory.h"
+#include "grabbing/TaskLine.h"
+#include "http/StoppablePause.h"
+#include "platform/Login.h"
+#include "platform/PaymentConfirmation.h"
+#include "platform/PlatformMarkers.h"
+#include "platform/ThrottledSend.h"
+#include "settings/Settings.h"
+#include "text/Encoding.h"
+#include "text/GbkText.h"
+#include "text/IntegerValue.h"
+#include "text/Utf8ToLocalText.h"
+
+namespace velkor::engine {
+namespace {
+
+using grabbing::TaskRecord;
+using settings::Settings;
+
+// The texts of the activity log, GBK.
+struct GrabTexts {
+  std::string waiting = text::Utf8ToGbk("等待任务接手人");
+  std::string announced = text::Utf8ToGbk("此任务可以接手...开始判断任务配置\r\n");
+  std::string blacklisted = text::Utf8ToGbk("此人是您黑名单的人员，放弃接手此任务。\r\n继续扫描......\r\n");
+  std::string limitReached = text::Utf8ToGbk("此人的任务已接手过，条件性放弃扫描此任务。\r\n继续扫描......\r\n");
+  std::string refusedTail = text::Utf8ToGbk("软件自动停止扫描.....\r\n");
+  std::string missedHead = text::Utf8ToGbk("此任务您抢的时候同时有：");
+  std::string missedTail = text::Utf8ToGbk("再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n继续扫描......\r\n");
+  std::string paidMarker = text::Utf8ToGbk("您已经支付成功，必须立刻通知对方回本平台 确认发货 处理");
+  std::string paidLine = text::Utf8ToGbk("您已经支付成功，必须立刻通知对方回本平台 确认发货.....\r\n");
+  std::string wonTail = text::Utf8ToGbk("此任务乎合条件已经接手\r\n继续扫描......\r\n");
+  std::string targetReached = text::Utf8ToGbk("您已经达到您规定的任务数了!!\r\n");
+  std::string reloginWrongUserName = text::Utf8ToGbk("重新登录被平台拒绝：你的用户名错误！软件自动停止扫描.....\r\n");
+  std::string reloginWrongPassword = text::Utf8ToGbk("重新登录被平台拒绝：您的密码错误！软件自动停止扫描.....\r\n");
+};
+
+const GrabTexts& Texts() {
+  static const GrabTexts texts;
+  return texts;
+}
+
+}  // namespace
+
+TaskGrabber::TaskGrabber(WorkContext& context, grabbing::PublisherHistory& history, grabbing::DateSource today)
+    : m_context(context), m_history(history), m_today(std::move(today)) {}
+
+std::string TaskGrabber::FetchListPage(int shopArea, int zone, bool utf8) {
+  const std::string path = grabbing::ListPath(shopArea, zone, grabbing::DateStamp(m_today()));
+  std::string page = m_context.platform.requests.HttpRequest(m_context.platform.Url(path));
+  return utf8 ? text::Utf8ToLocalText(page) : page;
+}
+
+// The fixed-delay wait: the seconds of 编辑框_延迟, run to their end even after a stop.
+void TaskGrabber::FixedDelay() {
+  const long long seconds = text::IntegerValue(m_context.settings.Text(&Settings::delaySeconds));
+  const auto wait = seconds * m_context.pacing.perDelaySecond;
+  if (wait > std::chrono::milliseconds::zero()) std::this_thread::sleep_for(wait);
+}
+
+void TaskGrabber::ScanLoop() {
+  const LiveSettings& settings = m_context.settings;
+  const std::stop_token stop = m_context.stop.Token();
+  const platform::ThrottleWait smartPause = m_context.ThrottlePause(stop);
+  for (;;) {
+    if (m_context.grabbed.TargetReached(settings.Text(&Settings::targetCount)) || m_context.Stopped()) return;
+    const int area = settings.ShopArea();
+    bool fetched = false;
+    if (area >= 1 && area <= 3) {
+      for (int zone = 0; zone < 4; ++zone) {
+        if (!settings.Zone(zone)) continue;
+        fetched = true;
+        if (settings.Flag(&Settings::delayEnabled)) {
+          m_currentPage = FetchListPage(area, zone, false);
+          if (platform::IsThrottled(m_currentPage)) FixedDelay();
+        } else {
+          const bool utf8 = grabbing::IsUtf8ListPage(area, zone);
+          std::optional<std::string> page =
+              platform::SendUntilNotThrottled([&] { return FetchListPage(area, zone, utf8); }, smartPause, stop);
+          if (page) m_currentPage = std::move(*page);
+        }
+        HandleListPage(m_currentPage);
+        if (m_context.Stopped()) return;
+      }
+    }
+    if (m_context.Stopped()) return;
+    // A pass with nothing to fetch (no area chosen, no zone checked) would otherwise
+    // spin on the settings until the user changes them.
+    if (!fetched) http::StoppablePause(m_context.pacing.idlePassPause, stop);
+  }
+}
+
+void TaskGrabber::HandleListPage(std::string_view page) {
+  m_random.seed(
+      static_cast<std::minstd_rand::result_type>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const std::string& waiting = Texts().waiting;
+  grabbing::WalkCursors cursors;
+  while (std::optional<grabbing::TaskView> task = grabbing::CutNextTaskView(page, cursors)) {
+    // Tested for every task, waiting or not, so that a long page cannot hold up a stop.
+    if (m_context.Stopped()) return;
+    if (!text::contains(task->status, waiting)) continue;
+    std::optional<TaskRecord> record;
+    for (const grabbing::PraiseMode& mode : grabbing::PraiseModes()) {
+      if (!m_context.settings.Flag(mode.enabled) || !text::contains(task->praiseText, mode.marker)) continue;
+      if (!record) record = task->ToRecord();
+      JudgeTask(*record);
+      if (m_context.Stopped()) return;
+    }
+  }
+}
+
+void TaskGrabber::JudgeTask(const TaskRecord& task) {
+  const GrabTexts& t = Texts();
+  const std::string line = grabbing::TaskLine(task);
+  m_context.events.AppendLog(line + t.announced, Colour::Violet);
+
+  const grabbing::Judgement judgement = grabbing::Judge(task, m_context.settings.Snapshot(), m_history);
+  for (int i = 0; i < judgement.blacklistMatches; ++i) m_context.events.AppendLog(line + t.blacklisted, Colour::Black);
+  if (judgement.dailyLimit) m_context.events.AppendLog(line + t.limitReached, Colour::Purple);
+  if (judgement.verdict() == grabbing::Verdict::Accept) ClaimTask(task);
+}
+
+void TaskGrabber::ClaimTask(const TaskRecord& task) {
+  const GrabTexts& t = Texts();
+  const LiveSettings& settings = m_context.settings;
+  const std::stop_token stop = m_context.stop.Token();
+  const std::string line = grabbing::TaskLine(task);
+  auto missed = [&] {
+    const int others = std::uniform_int_distribution<int>(1, 100)(m_random);
+    m_context.events.AppendLog(line + t.missedHead + std::to_string(others) + t.missedTail, Colour::Blue);
+  };
+
+  // The box 选择框_延迟 picks the wait after a throttle page; once the smart pause has been
+  // chosen for a task, it stays, as the platform is asked again at once.
+  bool smart = false;
+  const platform::ThrottleWait wait = [&] {
+    if (!smart && settings.Flag(&Settings::delayEnabled)) {
+      FixedDelay();
+      return;
+    }
+    smart = true;
+    http::StoppablePause(m_context.pacing.throttlePause, stop);
+  };
+  const grabbing::AcceptReply reply = grabbing::AcceptTask(
+      m_context.platform, task, [&] { return settings.Text(&Settings::takerAccount); }, wait, stop);
+  switch (reply.sending) {
+    case grabbing::AcceptSending::Stopped:
+      return;
+    case grabbing::AcceptSending::NotRequestable:
+      missed();
+      return;
+    case grabbing::AcceptSending::Answered:
+      break;
+  }
+
+  // No answer: the platform may have forgotten the login; drop the stored cookies and log in again.
+  if (reply.body.empty()) LogInAgain();
+
+  if (reply.refused) {
+    m_context.events.AppendLog(reply.refusal + t.refusedTail, Colour::Red);
+    m_context.StopBecause(WorkEnd::PlatformRefused);
+  }
+  if (!reply.won) {
+    missed();
+    return;
+  }
+  Celebrate(task, line);
+}
+
+void TaskGrabber::LogInAgain() {
+  const GrabTexts& t = Texts();
+  const std::stop_token stop = m_context.stop.Token();
+  m_context.platform.requests.DeleteStoredCookies();
+  switch (platform::LogInAgain(m_context.platform, m_context.Account(), m_context.ThrottlePause(stop), stop)) {
+    case platform::LoginOutcome::WrongUserName:
+      m_context.events.AppendLog(t.reloginWrongUserName, Colour::Red);
+      m_context.StopBecause(WorkEnd::ReloginRefused);
+      break;
+    case platform::LoginOutcome::WrongPassword:
+      m_context.events.AppendLog(t.reloginWrongPassword, Colour::Red);
+      m_context.StopBecause(WorkEnd::ReloginRefused);
+      break;
+    default:
+      break;
+  }
+}
+
+void TaskGrabber::Celebrate(const TaskRecord& task, const std::string& line) {
+  const GrabTexts& t = Texts();
+  const LiveSettings& settings = m_context.settings;
+  if (settings.Flag(&Settings::confirmPayment)) {
+    const std::string answer = platform::ConfirmPayment(
+        m_context.platform, settings.ShopArea(), [&] { return settings.Text(&Settings::takerAccount); },
+        m_context.stop.Token());
+    if (text::contains(answer, t.paidMarker)) m_context.events.AppendLog(t.paidLine, Colour::Red);
+  }
+  m_context.events.TaskWon(task);
+  (void)m_history.Record(task.publisher);
+  m_context.events.AppendLog(line + t.wonTail, Colour::Red);
+  m_context.events.AppendAccepted(grabbing::AcceptedLine(task), Colour::Red);
+  const int grabbed = m_context.grabbed.Add();
+  m_context.events.GrabbedCountChanged(grabbed);
+  if (m_context.grabbed.TargetReached(settings.Text(&Settings::targetCount))) {
+    m_context.events.AppendLog(t.targetReached, Colour::Red);
+    m_context.StopBecause(WorkEnd::TargetReached);
+  }
+}
+
+}  // namespace velkor::engine

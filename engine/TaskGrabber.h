@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "engine/WorkContext.h"
+#include "grabbing/DateStamp.h"
+#include "grabbing/TaskRecord.h"
+
+namespace velkor::grabbing {
+class PublisherHistory;
+}
+
+namespace velkor::engine {
+
+// The work thread's grabbing: the scan loop over the list pages, the walk of each page,
+// the judging of each task with its log lines, and the claim of a task that passes with
+// everything a win or a loss brings. Reads each setting at the moment of use.
+class TaskGrabber {
+ public:
+  TaskGrabber(WorkContext& context, grabbing::PublisherHistory& history, grabbing::DateSource today);
+
+  // Polls the chosen area's checked zones until the target is reached or a stop comes.
+  void ScanLoop();
+
+  // Walks one list page (GBK) and offers each waiting task to the enabled praise modes.
+  void HandleListPage(std::string_view page);
+
+  // Logs the task, applies the rules with their log lines; claims the task when it passes.
+  void JudgeTask(const grabbing::TaskRecord& task);
+
+  // Sends the accept request and acts on the answer; may raise the stop flag.
+  void ClaimTask(const grabbing::TaskRecord& task);
+
+ private:
+  [[nodiscard]] std::string FetchListPage(int shopArea, int zone, bool utf8);
+  void FixedDelay();
+  void LogInAgain();
+  void Celebrate(const grabbing::TaskRecord& task, const std::string& line);
+
+  WorkContext& m_context;
+  grabbing::PublisherHistory& m_history;
+  grabbing::DateSource m_today;
+  std::string m_currentPage;  // CurrentPage: the last list page fetched
+  std::minstd_rand m_random;  // the "N others" of a missed task, seeded per page
+};
+
+}  // namespace velkor::engine

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#include "cli/TerminalEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "text/Encoding.h"
+
+namespace velkor::cli {
+namespace {
+
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+
+TEST(TerminalEvents, PrintsLogLinesAsUtf8WithTheirColourOnATerminal) {
+  std::ostringstream out, err;
+  TerminalEvents events(out, err, true);
+  events.AppendLog(G("准备就绪，开始扫描。。。。\r\n"), engine::Colour::Red);
+  events.AppendLog(G("甲\r\n继续扫描......\r\n"), engine::Colour::Black);
+  events.AppendLog(G("乙\r\n"), engine::Colour::Blue);
+  EXPECT_EQ(out.str(),
+            "\x1b[31m准备就绪，开始扫描。。。。\x1b[0m\n"
+            "甲\n继续扫描......\n"
+            "\x1b[34m乙\x1b[0m\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(TerminalEvents, PrintsPlainTextElsewhereAndMarksAcceptedTasks) {
+  std::ostringstream out, err;
+  TerminalEvents events(out, err, false);
+  events.AppendLog(G("紫\r\n"), engine::Colour::Violet);
+  events.AppendAccepted(G("姓名：张三\r\n"), engine::Colour::Red);
+  EXPECT_EQ(out.str(), "紫\n[已接任务] 姓名：张三\n");
+}
+
+TEST(TerminalEvents, KeepsThePlatformsControlBytesOffTheTerminal) {
+  std::ostringstream out, err;
+  TerminalEvents events(out, err, false);
+  events.AppendLog("a\x1b[2Jb\rc\r\n", engine::Colour::Red);
+  EXPECT_EQ(out.str(), "a?[2Jb?c\n");
+}
+
+TEST(TerminalEvents, MessageBoxesBecomeErrorLines) {
+  std::ostringstream out, err;
+  TerminalEvents events(out, err, true);
+  events.ShowMessage(G("信息："), G("你的用户名错误！"));
+  EXPECT_EQ(err.str(), "velkor-grab: 信息：你的用户名错误！\n");
+  EXPECT_EQ(events.LastMessage(), "你的用户名错误！");
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace velkor::cli

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+#include "engine/WorkControl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http/RequestEngine.h"
+#include "support/RecordingClockSetter.h"
+#include "support/RecordingEvents.h"
+#include "text/Encoding.h"
+#include "tools/fake-platform/FakePlatform.h"
+
+namespace velkor::engine {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RecordingClockSetter;
+using testing::RecordingEvents;
+using Kind = RecordingEvents::Kind;
+using State = WorkState;
+
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+
+constexpr auto kThrottlePause = 60ms;
+
+settings::Settings Account(const char* name = "demo", const char* password = "demo123") {
+  settings::Settings s;
+  s.userName = G(name);
+  s.password = G(password);
+  return s;
+}
+
+// The Start button's work against the fake platform, with a scan body the test controls.
+class WorkControlTest : public ::testing::Test {
+ protected:
+  explicit WorkControlTest(std::string baseUrl = {})
+      : m_settings(Account()),
+        m_requests(http::RequestOptions{std::chrono::milliseconds(3000)}),
+        m_context{m_events, m_settings,
+                  platform::PlatformClient{m_requests, baseUrl.empty() ? m_platform.baseUrl() : baseUrl},
+                  Pacing{kThrottlePause, 10ms, 5ms}},
+        m_work(m_context, m_clock, [this] { Scan(); }) {}
+
+  void Scan() {
+    ++m_scans;
+    if (m_scanThrows) throw std::runtime_error("disk on fire");
+    if (m_scanWaitsForStop) {
+      while (!m_context.Stopped()) std::this_thread::sleep_for(1ms);
+      m_requestAfterStop = true;
+      (void)m_requests.HttpRequest(m_context.platform.Url("taobaoshua.asp"));
+    }
+  }
+
+  // Waits until the work thread has returned the button to idle.
+  bool WaitIdle(std::chrono::milliseconds timeout = 5s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (m_work.IsWorkRunning()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  std::vector<fake::RecordedRequest> To(std::string_view prefix) const { return m_platform.RequestsTo(prefix); }
+
+  fake::FakePlatform m_platform;
+  RecordingEvents m_events;
+  LiveSettings m_settings;
+  RecordingClockSetter m_clock;
+  http::RequestEngine m_requests;
+  WorkContext m_context;
+  std::atomic<int> m_scans{0};
+  bool m_scanWaitsForStop = false;
+  bool m_scanThrows = false;
+  std::atomic<bool> m_requestAfterStop{false};
+  WorkControl m_work;
+};
+
+const std::string kLogin(fake::FakePlatform::kLoginTarget);
+const std::string kClock(fake::FakePlatform::kClockTarget);
+
+TEST_F(WorkControlTest, WrongUserNameShowsItsMessageAfterOneRequestAndReturnsToIdle) {
+  m_settings.Edit([](settings::Settings& s) { s.userName = G("nobody"); });
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(m_platform.Requests().size(), 1u);
+  EXPECT_TRUE(To(kClock).empty());
+  EXPECT_EQ(m_scans.load(), 0);
+  EXPECT_EQ(m_work.lastWorkEnd(), WorkEnd::LoginRefused);
+
+  const auto calls = m_events.Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].kind, Kind::State);
+  EXPECT_EQ(calls[0].state, State::LoggingIn);
+  EXPECT_EQ(calls[1].kind, Kind::Ended);
+  EXPECT_EQ(calls[1].end, WorkEnd::LoginRefused);
+  EXPECT_EQ(calls[2].kind, Kind::State);  // idle behind the message box
+  EXPECT_EQ(calls[2].state, State::Idle);
+  EXPECT_EQ(calls[3].kind, Kind::Message);
+  EXPECT_EQ(calls[3].title, G("信息："));
+  EXPECT_EQ(calls[3].text, G("你的用户名错误！"));
+}
+
+TEST_F(WorkControlTest, WrongPasswordShowsThePasswordMessage) {
+  m_settings.Edit([](settings::Settings& s) { s.password = G("guess"); });
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  const auto messages = m_events.CallsOf(Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, G("您的密码错误"));
+  EXPECT_TRUE(To(kClock).empty());
+}
+
+TEST_F(WorkControlTest, LoginBodyCarriesTheTrimmedEscapedNameAndPassword) {
+  m_settings.Edit([](settings::Settings& s) {
+    s.userName = G(" 　张三 ");
+    s.password = G("a b+c");
+  });
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  const auto logins = To(kLogin);
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].method, "POST");
+  EXPECT_EQ(logins[0].body, "myname=%D5%C5%C8%FD&mypass=a%20b%2Bc&loginer.x=38&loginer.y=9");
+  EXPECT_EQ(logins[0].Header("Referer"), m_platform.baseUrl() + kLogin);
+}
+
+TEST_F(WorkControlTest, ThrottledThreeTimesThenLoggedInStartsTheWork) {
+  m_platform.ScriptThrottle(kLogin, 3);
+  m_platform.SetClockText("2010-6-21 9:05:00");
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+
+  const auto logins = To(kLogin);
+  ASSERT_EQ(logins.size(), 4u);
+  for (std::size_t i = 1; i < logins.size(); ++i) {
+    EXPECT_GE(logins[i].arrival - logins[i - 1].arrival, kThrottlePause) << i;
+  }
+  const auto all = m_platform.Requests();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[4].target, kClock);
+  EXPECT_EQ(all[4].method, "GET");
+  EXPECT_EQ(m_scans.load(), 1);
+  const auto logs = m_events.CallsOf(Kind::Log);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].text, G("准备就绪，开始扫描。。。。\r\n"));
+  EXPECT_EQ(logs[0].colour, Colour::Red);
+  EXPECT_EQ(m_events.States(), (std::vector<State>{State::LoggingIn, State::Working, State::Idle}));
+}
+
+TEST_F(WorkControlTest, ClockIsSetFromAValidTimeOnly) {
+  m_platform.SetClockText("2010-6-21 9:05:00");
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  const auto times = m_clock.Times();
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_EQ(times[0], (platform::LocalDateTime{2010, 6, 21, 9, 5, 0}));
+
+  m_platform.SetClockText("2010-2-30 12:00:00");
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(To(kClock).size(), 2u);
+  EXPECT_EQ(m_clock.Times().size(), 1u);  // 30 February does not exist
+  EXPECT_EQ(m_scans.load(), 2);           // the work starts anyway
+}
+
+TEST_F(WorkControlTest, LoggedInPageWithoutUserLevelEndsQuietly) {
+  m_platform.SetLoginShowsLevel(false);
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(To(kLogin).size(), 1u);
+  EXPECT_TRUE(To(kClock).empty());
+  EXPECT_EQ(m_scans.load(), 0);
+  EXPECT_TRUE(m_events.CallsOf(Kind::Message).empty());
+  EXPECT_TRUE(m_events.CallsOf(Kind::Log).empty());
+  EXPECT_EQ(m_events.State(), State::Idle);
+  EXPECT_EQ(m_work.lastWorkEnd(), WorkEnd::LoginNotReady);
+}
+
+TEST_F(WorkControlTest, EmptyAnswersAreRetriedAtOnceWhileTheButtonStaysDisabled) {
+  m_platform.Script(kLogin, fake::Answer::Empty());
+  m_platform.Script(kLogin, fake::Answer::Empty());
+  m_scanWaitsForStop = true;
+  m_work.OnStartClicked();
+  ASSERT_TRUE(m_events.WaitFor([](const auto& calls) { return calls.size() >= 2; }, 5s));
+  EXPECT_EQ(To(kLogin).size(), 3u);
+  EXPECT_EQ(m_events.States().front(), State::LoggingIn);
+  m_work.OnStartClicked();  // Stop
+  ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(WorkControlTest, StopWhileWorkingPurgesCookiesAndShowsStoppingAtOnce) {
+  m_scanWaitsForStop = true;
+  m_work.OnStartClicked();
+  ASSERT_TRUE(m_events.WaitFor(
+      [](const auto& calls) {
+        return !calls.empty() && calls.back().kind == Kind::State && calls.back().state == State::Working;
+      },
+      5s));
+  // The clock request went with the login's session cookie.
+  ASSERT_EQ(To(kClock).size(), 1u);
+  EXPECT_NE(To(kClock)[0].Header("Cookie"), "");
+
+  m_work.OnStartClicked();  // Stop
+  EXPECT_EQ(m_events.State(), State::Stopping);
+  EXPECT_TRUE(m_context.Stopped());
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(m_events.State(), State::Idle);
+  EXPECT_EQ(m_work.lastWorkEnd(), WorkEnd::StoppedByUser);
+  // The same click emptied the cookie store: the scan's request after it carries none.
+  ASSERT_TRUE(m_requestAfterStop.load());
+  const auto clocks = To(kClock);
+  ASSERT_EQ(clocks.size(), 2u);
+  EXPECT_EQ(clocks[1].Header("Cookie"), "");
+}
+
+TEST_F(WorkControlTest, ANewStartAfterAStopLogsInAgain) {
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(To(kLogin).size(), 2u);
+  EXPECT_EQ(m_scans.load(), 2);
+}
+
+TEST_F(WorkControlTest, AnUnexpectedErrorIsSaidInRedBeforeTheWorkEnds) {
+  m_scanThrows = true;
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  const auto logs = m_events.CallsOf(Kind::Log);
+  ASSERT_EQ(logs.size(), 2u);  // the ready line, then what ended the work
+  EXPECT_EQ(logs[1].text, G("工作意外中止：") + "disk on fire\r\n");
+  EXPECT_EQ(logs[1].colour, Colour::Red);
+  EXPECT_EQ(m_work.lastWorkEnd(), WorkEnd::Failed);
+  EXPECT_EQ(m_events.State(), State::Idle);
+}
+
+// A platform that cannot be reached: every login attempt fails at once.
+class UnreachablePlatformTest : public WorkControlTest {
+ protected:
+  UnreachablePlatformTest() : WorkControlTest("http://127.0.0.1:1") {}
+};
+
+TEST_F(UnreachablePlatformTest, ClosingTheWindowEndsALoginThatCannotSucceed) {
+  m_work.OnStartClicked();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(m_work.IsWorkRunning());
+  EXPECT_EQ(m_events.State(), State::LoggingIn);
+  m_work.RequestStop();  // what the closing window does
+  ASSERT_TRUE(WaitIdle(2s));
+  EXPECT_EQ(m_events.State(), State::Idle);
+  EXPECT_TRUE(m_events.CallsOf(Kind::Message).empty());
+  EXPECT_EQ(m_scans.load(), 0);
+  EXPECT_EQ(m_work.lastWorkEnd(), WorkEnd::StoppedByUser);
+}
+
+TEST_F(UnreachablePlatformTest, AStopClickEndsTheLoginToo) {
+  m_work.OnStartClicked();
+  std::this_thread::sleep_for(20ms);
+  m_work.OnStartClicked();
+  EXPECT_EQ(m_events.State(), State::Stopping);
+  ASSERT_TRUE(WaitIdle(2s));
+  EXPECT_EQ(m_events.State(), State::Idle);
+}
+
+}  // namespace
+}  // namespace velkor::engine
