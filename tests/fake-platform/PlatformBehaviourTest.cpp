@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The platform's own behaviour: login outcomes and its cookie, the clock page, list pages
-// by area and zone (two of them in UTF-8), throttling per session, accept outcomes, the
-// my-tasks page with its firmx buttons and the payment confirmation.
+// by area and zone (two of them in UTF-8), throttling per session (an interval, or a limit
+// with a penalty), accept outcomes, the my-tasks page with its firmx buttons and the
+// payment confirmation.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -163,6 +164,79 @@ TEST(PlatformBehaviourTest, ThrottlesListPagesAskedFasterThanTheIntervalPerSessi
   platform.SetThrottleInterval(0ms);
   EXPECT_FALSE(throttled(client.Get(target.c_str(), withCookie)));
   EXPECT_FALSE(throttled(client.Get(target.c_str(), withCookie)));
+}
+
+bool Throttled(const httplib::Result& r) {
+  return r && Holds(r->body, "系统拒绝您的大量请求") && Holds(r->body, "您刷新过快");
+}
+
+TEST(PlatformBehaviourTest, NoLimitUnlessOneIsSet) {
+  FakePlatform platform;
+  httplib::Client client(platform.baseUrl());
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_FALSE(Throttled(client.Get(FakePlatform::ListTarget(1 + i % 3, i % 4, "2010621").c_str()))) << i;
+  }
+  EXPECT_EQ(platform.ThrottledAnswers(), 0u);
+}
+
+// The window is a minute long here, so that nothing leaves it while the test runs; its
+// edges are tested in virtual time (ThrottleModelTest).
+TEST(PlatformBehaviourTest, RefusesListPagesBeyondTheLimitPerSession) {
+  FakePlatform::Options options;
+  options.throttle = {3, 60s};
+  FakePlatform platform(options);
+  httplib::Client client(platform.baseUrl());
+
+  // Any list page counts, whatever its area and zone.
+  EXPECT_FALSE(Throttled(client.Get(FakePlatform::ListTarget(1, 0, "2010621").c_str())));
+  EXPECT_FALSE(Throttled(client.Get(FakePlatform::ListTarget(2, 3).c_str())));
+  EXPECT_FALSE(Throttled(client.Get(FakePlatform::ListTarget(3, 1).c_str())));
+  EXPECT_TRUE(Throttled(client.Get(FakePlatform::ListTarget(1, 2).c_str())));
+  EXPECT_FALSE(Throttled(client.Get(std::string(FakePlatform::kClockTarget).c_str())));  // not a list page
+
+  // A logged-in session is another asker than the bare client, with a count of its own.
+  auto login = PostForm(client, kLoginTarget, LoginBody("demo", "demo123"));
+  ASSERT_TRUE(login);
+  const httplib::Headers withCookie = {{"Cookie", SessionCookie(login)}};
+  const std::string target = FakePlatform::ListTarget(1, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Throttled(client.Get(target.c_str(), withCookie))) << i;
+  EXPECT_TRUE(Throttled(client.Get(target.c_str(), withCookie)));
+  EXPECT_TRUE(Throttled(client.Get(target.c_str())));
+  EXPECT_EQ(platform.ThrottledAnswers(), 3u);
+
+  // Without a penalty the session's other requests go through.
+  EXPECT_FALSE(Throttled(client.Get(FakePlatform::MyTasksTarget(1).c_str(), withCookie)));
+
+  // Scripted answers come first and are not counted as the platform's own.
+  platform.Script(target, Answer::Html("<p>scripted</p>"));
+  EXPECT_FALSE(Throttled(client.Get(target.c_str(), withCookie)));
+
+  platform.SetThrottle({});
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(Throttled(client.Get(target.c_str(), withCookie))) << i;
+  EXPECT_EQ(platform.ThrottledAnswers(), 3u);
+}
+
+TEST(PlatformBehaviourTest, PenaltyRefusesEveryRequestOfTheSession) {
+  FakePlatform platform;
+  platform.SetThrottle({1, 60s, 60s});
+  TaskSpec task;
+  const int id = platform.AddTask(task, AcceptOutcome::Won);
+  httplib::Client client(platform.baseUrl());
+  auto login = PostForm(client, kLoginTarget, LoginBody("demo", "demo123"));
+  ASSERT_TRUE(login);
+  const httplib::Headers withCookie = {{"Cookie", SessionCookie(login)}};
+  const std::string list = FakePlatform::ListTarget(1, 1);
+
+  EXPECT_FALSE(Throttled(client.Get(list.c_str(), withCookie)));
+  EXPECT_TRUE(Throttled(client.Get(list.c_str(), withCookie)));
+  EXPECT_TRUE(Throttled(client.Get(std::string(FakePlatform::kClockTarget).c_str(), withCookie)));
+  EXPECT_TRUE(Throttled(client.Get(FakePlatform::MyTasksTarget(1).c_str(), withCookie)));
+  EXPECT_TRUE(Throttled(client.Get(("/platform/k_jieshou.asp?id=" + std::to_string(id)).c_str(), withCookie)));
+  EXPECT_TRUE(platform.WonTaskIds().empty());  // the refused accept did not take the task
+
+  // The bare client is another session.
+  EXPECT_FALSE(Throttled(client.Get(list.c_str())));
+  EXPECT_EQ(platform.ThrottledAnswers(), 4u);
 }
 
 TEST(PlatformBehaviourTest, AcceptOutcomesAndPayment) {

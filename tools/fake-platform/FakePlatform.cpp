@@ -149,6 +149,8 @@ struct FakePlatform::Impl {
   std::vector<int> paid;
   std::set<std::string> sessions;
   std::map<std::string, Clock::time_point> lastServed;
+  ThrottleModel throttle{options.throttle};
+  std::size_t throttledAnswers = 0;
   std::mt19937 random{std::random_device{}()};
   RecordingServer server;  // last: it stops (and joins its handlers) before the state above goes
 };
@@ -277,6 +279,17 @@ void FakePlatform::SetThrottleInterval(std::chrono::milliseconds interval) {
   m_impl->options.throttleIntervalMs = static_cast<int>(interval.count());
 }
 
+void FakePlatform::SetThrottle(ThrottleLimit limit) {
+  std::lock_guard lock(m_impl->mutex);
+  m_impl->options.throttle = limit;
+  m_impl->throttle.SetLimit(limit);
+}
+
+std::size_t FakePlatform::ThrottledAnswers() const {
+  std::lock_guard lock(m_impl->mutex);
+  return m_impl->throttledAnswers;
+}
+
 void FakePlatform::SetLoginShowsLevel(bool on) {
   std::lock_guard lock(m_impl->mutex);
   m_impl->options.loginShowsLevel = on;
@@ -362,6 +375,12 @@ Answer FakePlatform::Impl::Behave(const RecordedRequest& record, const httplib::
   const std::string path = record.Path();
   const std::string sessionKey = SessionKey(record, req);
   auto is = [&](std::string_view p) { return EqualsIgnoreCase(path, p); };
+  const bool listRequest =
+      is("/platform/taobaoList.asp") || is("/platform/paipaiList.asp") || is("/platform/youaList.asp");
+  if (throttle.Throttles(sessionKey, listRequest, Clock::now())) {
+    ++throttledAnswers;
+    return Answer::Throttle();
+  }
 
   if (is("/platform/k_shuazuan_lochuli.asp") && FieldRaw(QueryOf(record.target), "chuli") == "login" &&
       EqualsIgnoreCase(record.method, "POST")) {
@@ -407,6 +426,7 @@ Answer FakePlatform::Impl::List(const RecordedRequest& record, const std::string
     const auto now = Clock::now();
     auto it = lastServed.find(sessionKey);
     if (it != lastServed.end() && now - it->second < std::chrono::milliseconds(options.throttleIntervalMs)) {
+      ++throttledAnswers;
       return Answer::Throttle();
     }
     lastServed[sessionKey] = now;

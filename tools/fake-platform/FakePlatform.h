@@ -11,6 +11,7 @@
 
 #include "tools/fake-platform/ListPageTemplate.h"
 #include "tools/fake-platform/RecordedRequest.h"
+#include "tools/fake-platform/ThrottleModel.h"
 
 // A stand-in for the Velkor task-exchange platform: a real HTTP/1.1 server on 127.0.0.1
 // (cpp-httplib) that records every request byte for byte and answers with GBK pages that
@@ -63,6 +64,8 @@ struct FakePlatformOptions {
   std::string taker;                   // UTF-8 buyer account expected after thexiaohao=; empty: any
   int throttleIntervalMs = 0;          // 0 = never throttle; a session (by cookie, else by client
                                        // address) asking for list pages faster gets the throttle page
+  ThrottleLimit throttle;              // off by default; more than N list requests of a session within W
+                                       // get the throttle page (and, with a penalty, every request after)
   int port = 0;                        // 0 = ephemeral
   bool loginShowsLevel = true;         // false: the logged-in page lacks "用户等级"
   bool requireLogin = false;           // true: accept, my-tasks and confirmation need the session cookie
@@ -120,6 +123,9 @@ class FakePlatform {
 
   void SetClockText(std::string text);  // "" = the local clock again
   void SetThrottleInterval(std::chrono::milliseconds interval);
+  void SetThrottle(ThrottleLimit limit);  // forgets what the sessions asked so far
+  // Throttle pages the platform answered of its own (interval or limit; scripted ones not counted).
+  [[nodiscard]] std::size_t ThrottledAnswers() const;
   void SetLoginShowsLevel(bool on);
   void SetRequireLogin(bool on);
 

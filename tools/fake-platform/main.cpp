@@ -13,22 +13,34 @@
 #include "tools/fake-platform/FakePlatform.h"
 #include "tools/fake-platform/PlatformPages.h"
 #include "tools/fake-platform/RequestLogFile.h"
+#include "tools/fake-platform/ThrottleModel.h"
 
 namespace {
+
+// The demo's limit: back-to-back polling (a millisecond a page here) passes it within its
+// first dozen requests, so the demo shows the throttle and the back-off at once, while a
+// client paced just under it (ten pages a second: two and a half passes over four zones)
+// still sees the demo's tasks, which come every 1.5 s and are taken by others 0.8 s later at
+// the earliest. It is also the first limit the benchmarks measure against.
+constexpr char kDemoThrottle[] = "10/1";
 
 void Usage() {
   std::fprintf(stderr,
                "usage: velkor-fake-platform [--port N] [--account NAME] [--password TEXT] [--taker NAME]\n"
-               "                            [--throttle-interval-ms N] [--require-login]\n"
-               "                            [--demo [--demo-interval-ms N] [--demo-seed N]]\n"
+               "                            [--throttle N/W [--penalty SECONDS]] [--throttle-interval-ms N]\n"
+               "                            [--require-login] [--demo [--demo-interval-ms N] [--demo-seed N]]\n"
                "                            [--open-tasks N] [--list-delay-ms N] [--record-file PATH]\n"
                "  --port N                  listen on 127.0.0.1:N (default 18080; 0 = any free port)\n"
                "  --account, --password     the one account that logs in (default demo / demo123)\n"
                "  --taker NAME              the buyer account accepted after thexiaohao= (default: any)\n"
+               "  --throttle N/W            a session asking for more than N list pages within W seconds\n"
+               "                            gets the throttle page (e.g. 10/1, 30/3, 5/0.5)\n"
+               "  --penalty SECONDS         after passing that limit, every request of the session gets the\n"
+               "                            throttle page for SECONDS (needs a --throttle limit)\n"
                "  --throttle-interval-ms N  answer list pages asked faster than this with the throttle page\n"
                "  --require-login           accept, my-tasks and payment need the session cookie\n"
                "  --demo                    publish tasks all the time, with a competitor; implies\n"
-               "                            --require-login and, unless given, --throttle-interval-ms 300\n"
+               "                            --require-login and, unless a throttle is given, --throttle %s\n"
                "  --demo-interval-ms N      in demo mode, one new task every N ms (default 1500)\n"
                "  --demo-seed N             in demo mode, a fixed random seed\n"
                "  --open-tasks N            publish N tasks at start (ids 1..N) that any accept wins: Taobao,\n"
@@ -37,7 +49,8 @@ void Usage() {
                "  --record-file PATH        write one line per request to PATH before answering it:\n"
                "                            ARRIVAL_US CONNECTION METHOD TARGET (microseconds since start,\n"
                "                            TCP connection id from 1, raw bytes with bytes <= 0x20 as %%XX)\n"
-               "On SIGINT or SIGTERM it prints the ids of the tasks the account won (\"won: 1 2\") and ends.\n");
+               "On SIGINT or SIGTERM it prints the ids of the tasks the account won (\"won: 1 2\") and ends.\n",
+               kDemoThrottle);
 }
 
 bool ParseInt(const char* text, int& out) {
@@ -76,6 +89,22 @@ int main(int argc, char** argv) {
       options.password = argv[++i];
     } else if (arg == "--taker" && hasValue) {
       options.taker = argv[++i];
+    } else if (arg == "--throttle" && hasValue) {
+      const auto limit = velkor::fake::ParseThrottleLimit(argv[++i]);
+      if (!limit) {
+        Usage();
+        return 2;
+      }
+      options.throttle.requests = limit->requests;
+      options.throttle.window = limit->window;
+      throttleGiven = true;
+    } else if (arg == "--penalty" && hasValue) {
+      const auto penalty = velkor::fake::ParseSeconds(argv[++i]);
+      if (!penalty) {
+        Usage();
+        return 2;
+      }
+      options.throttle.penalty = *penalty;
     } else if (arg == "--throttle-interval-ms" && hasValue) {
       if (!ParseInt(argv[++i], options.throttleIntervalMs)) {
         Usage();
@@ -119,7 +148,15 @@ int main(int argc, char** argv) {
 
   if (demo) {
     options.requireLogin = true;
-    if (!throttleGiven) options.throttleIntervalMs = 300;
+    if (!throttleGiven) {
+      const auto limit = velkor::fake::ParseThrottleLimit(kDemoThrottle);
+      options.throttle.requests = limit->requests;
+      options.throttle.window = limit->window;
+    }
+  }
+  if (options.throttle.penalty.count() > 0 && !options.throttle.enabled()) {
+    std::fprintf(stderr, "velkor-fake-platform: --penalty needs a --throttle limit\n");
+    return 2;
   }
 
   // Block the stop signals before any thread starts, then wait for one of them.

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// The section "高级" of the settings file: absent means off, its truth value is read as
+// the program reads every other one, and writing it leaves "保存配置" as it was.
+#include "settings/AdvancedSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/SettingsFile.h"
+#include "tests/settings/GbkLiterals.h"
+#include "tests/support/TempDir.h"
+
+namespace velkor::settings {
+namespace {
+
+using testing::G;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+// A file as the program's "保存配置" writes it, from before the section "高级" existed.
+const std::string kSavedByOlderProgram =
+    G("[保存配置]\r\n"
+      "用户名=张三\r\n"
+      "密码=\r\n"
+      "店铺=1\r\n"
+      "要抢任务数=5\r\n"
+      "收货区0=真\r\n"
+      "马上带字好评=真\r\n");
+
+class AdvancedSettingsTest : public ::testing::Test {
+ protected:
+  std::filesystem::path File() const { return m_dir.path() / "Configuration.dll"; }
+  velkor::testing::TempDir m_dir;
+};
+
+TEST_F(AdvancedSettingsTest, AMissingFileOrSectionReadsAsOff) {
+  EXPECT_EQ(LoadAdvancedSettings(File()), AdvancedSettings{});
+  WriteBytes(File(), kSavedByOlderProgram);
+  EXPECT_FALSE(LoadAdvancedSettings(File()).adaptivePacing);
+  // The key counts only in its own section.
+  WriteBytes(File(), kSavedByOlderProgram + G("自适应刷新=真\r\n[其他]\r\n自适应刷新=真\r\n"));
+  EXPECT_FALSE(LoadAdvancedSettings(File()).adaptivePacing);
+}
+
+TEST_F(AdvancedSettingsTest, RoundTripAddsTheSectionAndLeavesTheRestAsItWas) {
+  WriteBytes(File(), kSavedByOlderProgram);
+
+  ASSERT_TRUE(SaveAdvancedSettings(File(), {true}));
+  EXPECT_EQ(ReadBytes(File()), kSavedByOlderProgram + G("[高级]\r\n自适应刷新=真\r\n"));
+  EXPECT_TRUE(LoadAdvancedSettings(File()).adaptivePacing);
+
+  ASSERT_TRUE(SaveAdvancedSettings(File(), {false}));
+  EXPECT_EQ(ReadBytes(File()), kSavedByOlderProgram + G("[高级]\r\n自适应刷新=假\r\n"));
+  EXPECT_FALSE(LoadAdvancedSettings(File()).adaptivePacing);
+
+  // The page's settings read as before.
+  const Settings page = LoadSettings(File());
+  EXPECT_EQ(page.userName, G("张三"));
+  EXPECT_EQ(page.shopArea, 1);
+  EXPECT_TRUE(page.zones[0]);
+  EXPECT_TRUE(page.praiseNowText);
+}
+
+TEST_F(AdvancedSettingsTest, SavingThePageKeepsTheSection) {
+  ASSERT_TRUE(SaveAdvancedSettings(File(), {true}));
+  Settings page;
+  page.userName = G("张三");
+  page.password = "secret";
+  page.takerAccount = G("小号甲");
+  page.depositMin = "1";
+  page.depositMax = "9";
+  const SaveResult saved = SaveSettings(File(), page);
+  ASSERT_TRUE(saved.written) << saved.error;
+  EXPECT_TRUE(LoadAdvancedSettings(File()).adaptivePacing);
+  EXPECT_EQ(LoadSettings(File()).userName, G("张三"));
+}
+
+TEST_F(AdvancedSettingsTest, GoesIntoTheSameStoreAsOtherWrites) {
+  WriteBytes(File(), kSavedByOlderProgram);
+  IniFileUpdate update(File());
+  update.Write(gbk::kSection, G("要抢任务数"), "7");
+  WriteAdvancedSettings(update, {true});
+  EXPECT_EQ(ReadBytes(File()), kSavedByOlderProgram);  // nothing stored yet
+  ASSERT_TRUE(update.Store());
+  EXPECT_TRUE(LoadAdvancedSettings(File()).adaptivePacing);
+  EXPECT_EQ(LoadSettings(File()).targetCount, "7");
+}
+
+TEST_F(AdvancedSettingsTest, OnlyTheTextTrueIsTrue) {
+  struct Case {
+    const char* utf8Value;
+    bool on;
+  };
+  // Blanks around a value and matching quotes are not part of it, as for every key.
+  for (const Case& c :
+       {Case{"真", true}, Case{"  真 ", true}, Case{"\"真\"", true}, Case{"假", false}, Case{"", false},
+        Case{"1", false}, Case{"true", false}, Case{"是", false}, Case{"真真", false}, Case{"真 的", false}}) {
+    const IniFile file(G(std::string("[高级]\r\n自适应刷新=") + c.utf8Value + "\r\n"));
+    EXPECT_EQ(ReadAdvancedSettings(file).adaptivePacing, c.on) << c.utf8Value;
+  }
+  // The first section of a name counts, as for every section.
+  EXPECT_TRUE(
+      ReadAdvancedSettings(IniFile(G("[高级]\r\n自适应刷新=真\r\n[高级]\r\n自适应刷新=假\r\n"))).adaptivePacing);
+}
+
+TEST_F(AdvancedSettingsTest, AFileThatCannotBeReadIsNotReplaced) {
+  std::filesystem::create_directory(File());  // a directory where the file should be
+  const FileResult result = SaveAdvancedSettings(File(), {true});
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(result.error.empty());
+  EXPECT_TRUE(std::filesystem::is_directory(File()));
+  EXPECT_FALSE(LoadAdvancedSettings(File()).adaptivePacing);
+}
+
+}  // namespace
+}  // namespace velkor::settings
