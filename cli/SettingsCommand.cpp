@@ -200,7 +200,8 @@ int Password(const std::vector<std::string>& arguments, const SettingsCommandCon
 
 bool SettingsHelpAsked(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments.front() == "help") return true;
-  return std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
+  return std::any_of(arguments.begin(), arguments.end(),
+                     [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
 int RunSettingsCommand(const std::vector<std::string>& arguments, const SettingsCommandContext& context) {
@@ -274,8 +275,13 @@ int SettingsCommandMain(const std::vector<std::string>& arguments) {
       settings::ResolveRunDirectory(programDirectory, settings::ProcessEnvironment());
   if (!resolved.error.empty()) std::cerr << "velkor-grab: " << resolved.error << '\n';
   settings::SecretServicePasswordStore passwords;
-  const SettingsCommandContext context{resolved.directory, passwords, std::cin, STDIN_FILENO,
-                                       std::cout,          std::cerr, ::geteuid()};
+  const SettingsCommandContext context{.runDirectory = resolved.directory,
+                                       .passwords = passwords,
+                                       .in = std::cin,
+                                       .terminal = STDIN_FILENO,
+                                       .out = std::cout,
+                                       .err = std::cerr,
+                                       .effectiveUser = ::geteuid()};
   return RunSettingsCommand(arguments, context);
 }
 
