@@ -90,7 +90,7 @@ std::string RunDirectoryProblem(const SettingsCommandContext& context) {
     return "运行目录 " + context.runDirectory.string() + " 属于用户 " + owner +
            "，而本命令以 root 身份运行：root 写的配置文件只有 root 能读，" + owner +
            " 的抢任务程序会读不到它。请以该用户运行，例如：sudo -u " + owner +
-           " VELKOR_HOME=" + context.runDirectory.string() + " velkor-grab settings ...";
+           " env VELKOR_HOME=" + context.runDirectory.string() + " velkor-grab settings ...";
   }
   return {};
 }
