@@ -115,8 +115,7 @@ std::string AssignSetting(Settings& settings, const SettingKey& key, std::string
   const std::string name(key.name);
   switch (key.kind) {
     case K::Password:
-      return "密码不能写在命令行上（本机的其他用户能在进程列表里看到命令行）：请用 velkor-grab settings password "
-             "输入密码。";
+      return PasswordNotOnCommandLine();
     case K::Truth: {
       const std::string lower = AsciiLower(value);
       if (value == "真" || lower == "true" || lower == "yes" || lower == "1") {
@@ -152,6 +151,11 @@ std::string AssignSetting(Settings& settings, const SettingKey& key, std::string
   }
   settings.*key.text = std::move(*converted.gbk);
   return {};
+}
+
+std::string PasswordNotOnCommandLine() {
+  return "密码不能写在命令行上（本机的其他用户能在进程列表里看到命令行）：请用 velkor-grab settings password "
+         "输入密码。";
 }
 
 std::string SettableKeyList() {

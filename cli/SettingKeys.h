@@ -42,6 +42,9 @@ struct SettingKey {
 // never taken from a command line.
 [[nodiscard]] std::string AssignSetting(settings::Settings& settings, const SettingKey& key, std::string_view value);
 
+// Why the password is never taken from a command line (UTF-8).
+[[nodiscard]] std::string PasswordNotOnCommandLine();
+
 // "用户名、店铺、……": the keys `settings set` takes, for a refusal of an unknown one.
 [[nodiscard]] std::string SettableKeyList();
 

@@ -38,6 +38,8 @@ struct [[nodiscard]] ParsedAssignments {
   std::string error;  // UTF-8; not empty when the arguments were refused
 };
 
+// KEY=VALUE arguments. A password among them is refused at once: it should never have
+// been on a command line, and saying so soon is all that can be done.
 ParsedAssignments ParseAssignments(const std::vector<std::string>& arguments) {
   ParsedAssignments parsed;
   for (const std::string& argument : arguments) {
@@ -51,6 +53,10 @@ ParsedAssignments ParseAssignments(const std::vector<std::string>& arguments) {
     if (key == nullptr) {
       parsed.error = "没有“" + name + "”这个设置项。可以设置的有：" + SettableKeyList() +
                      "（密码用 velkor-grab settings password 设置）。";
+      return parsed;
+    }
+    if (key->kind == SettingKind::Password) {
+      parsed.error = PasswordNotOnCommandLine();
       return parsed;
     }
     if (std::any_of(parsed.assignments.begin(), parsed.assignments.end(),
@@ -108,20 +114,25 @@ int Show(const std::vector<std::string>& arguments, const SettingsCommandContext
   return kSettingsDone;
 }
 
-// Loads the file, applies the assignments (and the password, GBK, when given), and saves
-// all of it as "保存配置" does.
-int Save(const std::vector<Assignment>& assignments, const std::optional<std::string>& password, bool passwordCommand,
-         const SettingsCommandContext& context) {
-  const std::filesystem::path file = context.runDirectory / kSettingsFileName;
-  settings::Settings values = settings::LoadSettings(file, context.passwords);
-  for (const Assignment& assignment : assignments) {
-    const std::string refusal = AssignSetting(values, *assignment.key, assignment.value);
-    if (!refusal.empty()) return Refuse(context, refusal);
-  }
-  if (password) values.password = *password;
+struct [[nodiscard]] Edited {
+  settings::Settings values;
+  std::string refusal;  // UTF-8; not empty when a value was refused
+};
 
+// The settings as the file (and the secret store) hold them, with the assignments made.
+Edited LoadAndAssign(const std::vector<Assignment>& assignments, const SettingsCommandContext& context) {
+  Edited edited{settings::LoadSettings(context.runDirectory / kSettingsFileName, context.passwords), {}};
+  for (const Assignment& assignment : assignments) {
+    edited.refusal = AssignSetting(edited.values, *assignment.key, assignment.value);
+    if (!edited.refusal.empty()) break;
+  }
+  return edited;
+}
+
+// Saves all of the settings as "保存配置" does and tells what it did.
+int SaveAll(const settings::Settings& values, bool passwordCommand, const SettingsCommandContext& context) {
+  const std::filesystem::path file = context.runDirectory / kSettingsFileName;
   const settings::SaveResult result = settings::SaveSettings(file, values, context.passwords);
-  explicit_bzero(values.password.data(), values.password.size());
   for (const settings::MessageBoxText& box : result.messages) {
     const bool success = box.title == settings::gbk::kSavedTitle;
     (success ? context.out : context.err) << text::GbkToUtf8(box.text) << '\n';
@@ -150,15 +161,11 @@ int Set(const std::vector<std::string>& arguments, const SettingsCommandContext&
   }
   const ParsedAssignments parsed = ParseAssignments(arguments);
   if (!parsed.error.empty()) return Refuse(context, parsed.error);
-  // The password would be on the command line already; refuse it before anything else.
-  for (const Assignment& assignment : parsed.assignments) {
-    if (assignment.key->kind == SettingKind::Password) {
-      settings::Settings unused;
-      return Refuse(context, AssignSetting(unused, *assignment.key, {}));
-    }
-  }
   if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
-  return Save(parsed.assignments, std::nullopt, false, context);
+  Edited edited = LoadAndAssign(parsed.assignments, context);
+  const int status = edited.refusal.empty() ? SaveAll(edited.values, false, context) : Refuse(context, edited.refusal);
+  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  return status;
 }
 
 int Password(const std::vector<std::string>& arguments, const SettingsCommandContext& context) {
@@ -176,13 +183,12 @@ int Password(const std::vector<std::string>& arguments, const SettingsCommandCon
   }
   const ParsedAssignments parsed = ParseAssignments(rest);
   if (!parsed.error.empty()) return Refuse(context, parsed.error);
-  for (const Assignment& assignment : parsed.assignments) {
-    if (assignment.key->kind == SettingKind::Password) {
-      settings::Settings unused;
-      return Refuse(context, AssignSetting(unused, *assignment.key, {}));
-    }
-  }
   if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
+  // The values are checked before the password is asked for, so that a mistyped value
+  // does not cost typing it twice.
+  Edited edited = LoadAndAssign(parsed.assignments, context);
+  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  if (!edited.refusal.empty()) return Refuse(context, edited.refusal);
 
   PasswordReading reading =
       fromStdin ? ReadPasswordFromStream(context.in) : ReadPasswordFromTerminal(context.terminal, context.err);
@@ -191,8 +197,9 @@ int Password(const std::vector<std::string>& arguments, const SettingsCommandCon
   explicit_bzero(reading.password->data(), reading.password->size());
   // The refusal never quotes the password's characters.
   if (!converted.gbk) return Refuse(context, "密码中有 GBK 编码无法保存的字符（或不是 UTF-8 文本）。");
-  const int status = Save(parsed.assignments, converted.gbk, true, context);
-  explicit_bzero(converted.gbk->data(), converted.gbk->size());
+  edited.values.password = std::move(*converted.gbk);
+  const int status = SaveAll(edited.values, true, context);
+  explicit_bzero(edited.values.password.data(), edited.values.password.size());
   return status;
 }
 

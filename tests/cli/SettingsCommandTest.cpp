@@ -344,6 +344,14 @@ TEST_F(SettingsCommandTest, WithoutATerminalThePasswordCommandAsksForStdin) {
   EXPECT_EQ(ReadBytes(File()), before);
 }
 
+// Nobody types a password twice only to learn that a value next to it was mistyped.
+TEST_F(SettingsCommandTest, ThePasswordCommandChecksItsValuesBeforeAsking) {
+  EXPECT_EQ(Run({"password", "收货区0=maybe"}), kSettingsRefused);
+  EXPECT_NE(m_err.str().find("收货区0"), std::string::npos) << m_err.str();
+  EXPECT_EQ(m_err.str().find("--stdin"), std::string::npos) << m_err.str();
+  EXPECT_FALSE(fs::exists(File()));
+}
+
 TEST_F(SettingsCommandTest, AMissingRunDirectoryIsNamedAndNotMade) {
   m_runDirectory = m_dir.path() / "alice";
   EXPECT_EQ(Run({"password", "--stdin", "用户名=alice", "小号=bob"}, "pw\n"), kSettingsRefused);
