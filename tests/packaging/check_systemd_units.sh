@@ -12,6 +12,15 @@ build=$1 work=$2 bindir=$3 system_units=$4 user_units=$5 sysusers=$6 docdir=$7
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Run as root, systemd-analyze leaves the mark /run/systemd/systemd-units-load, as a
+# starting manager does. In a mount namespace of its own with a fresh /run/systemd the
+# mark stays inside the test.
+if [ "$(id -u)" = 0 ] && [ -z "${VELKOR_OWN_RUN_SYSTEMD:-}" ] && [ -d /run/systemd ] &&
+   unshare --mount --propagation private sh -c 'mount -t tmpfs tmpfs /run/systemd' 2>/dev/null; then
+  export VELKOR_OWN_RUN_SYSTEMD=1
+  exec unshare --mount --propagation private sh -c 'mount -t tmpfs tmpfs /run/systemd && exec "$0" "$@"' "$0" "$@"
+fi
+
 command -v systemd-analyze >/dev/null || fail "systemd-analyze is missing: install the package systemd (scripts/install-deps)"
 
 rm -rf "$work"
