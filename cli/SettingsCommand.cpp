@@ -230,8 +230,25 @@ int RunSettingsCommand(const std::vector<std::string>& arguments, const Settings
 }
 
 std::string SettingsHelpText() {
-  std::string keys;
-  for (const SettingKey& key : SettingKeys()) keys += (keys.empty() ? "" : " ") + std::string(key.name);
+  // The keys in lines of at most 80 terminal columns; a Chinese character takes two.
+  std::string keys = "  ";
+  std::size_t column = 2;
+  for (const SettingKey& key : SettingKeys()) {
+    std::size_t width = 0;
+    for (const char c : key.name) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte & 0xC0) != 0x80) width += byte < 0x80 ? 1 : 2;
+    }
+    if (column > 2 && column + 1 + width > 80) {
+      keys += "\n  ";
+      column = 2;
+    } else if (column > 2) {
+      keys += ' ';
+      ++column;
+    }
+    keys += key.name;
+    column += width;
+  }
   return "Usage: velkor-grab settings show\n"
          "       velkor-grab settings set KEY=VALUE...\n"
          "       velkor-grab settings password [--stdin] [KEY=VALUE...]\n"
@@ -249,9 +266,9 @@ std::string SettingsHelpText() {
          "            the desktop's secret store when one answers, else in Configuration.dll.\n"
          "            KEY=VALUE settings given with it are saved at the same time.\n"
          "\n"
-         "Keys: " +
+         "Keys, in the file's order:\n" +
          keys +
-         "\n"
+         "\n\n"
          "Values are UTF-8; every character must be one GBK can hold. Truth values (收货区0\n"
          "to 收货区3, 自动过滤 to 三天后带字好评): 真 or 假 (also true/false, yes/no, 1/0).\n"
          "店铺: 0 选择店铺, 1 淘宝互动区, 2 拍拍互动区, 3 百度互动区 (the number or the name).\n"
