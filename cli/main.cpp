@@ -9,12 +9,17 @@
 
 #include "cli/HeadlessRun.h"
 #include "cli/RunnerOptions.h"
+#include "cli/SettingsCommand.h"
 #include "engine/RunPlaces.h"
 #include "platform/ClockSetter.h"
 #include "settings/PasswordStore.h"
 
 int main(int argc, char** argv) {
   using namespace velkor;
+  // `velkor-grab settings ...` edits the settings file and never starts a run.
+  if (argc > 1 && std::string(argv[1]) == cli::kSettingsCommand) {
+    return cli::SettingsCommandMain(std::vector<std::string>(argv + 2, argv + argc));
+  }
   const cli::ParsedArguments parsed = cli::ParseRunnerArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::cerr << "velkor-grab: " << parsed.error << "\nTry 'velkor-grab --help'.\n";

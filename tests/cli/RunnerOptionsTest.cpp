@@ -36,8 +36,9 @@ TEST(RunnerOptions, RefusesWhatItDoesNotUnderstand) {
 
 TEST(RunnerOptions, HelpNamesTheOptionsTheFilesAndTheEnvironment) {
   const std::string help = HelpText();
-  for (const char* piece : {"--delay SECONDS", "--help", "Configuration.dll", "VELKOR_HOME", "XDG_DATA_HOME", "VELKOR_PLATFORM_URL",
-                            "Ctrl-C", "SIGTERM", "Exit status"}) {
+  for (const char* piece :
+       {"--delay SECONDS", "--help", "Configuration.dll", "VELKOR_HOME", "XDG_DATA_HOME", "VELKOR_PLATFORM_URL",
+        "Ctrl-C", "SIGTERM", "Exit status", "velkor-grab settings set KEY=VALUE", "velkor-grab settings password"}) {
     EXPECT_NE(help.find(piece), std::string::npos) << piece;
   }
 }
