@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeFatalErrorHandlerTest());
     all.push_back(MakeEngineWindowTest());
     all.push_back(MakeRunPlacesTest());
+    all.push_back(MakeStatisticsWindowTest());
     return all;
   }();
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "KnownSnapshot.h"
-#include "ManualClock.h"
+#include "support/ManualClock.h"
 #include "statistics/PrometheusText.h"
 #include "statistics/RunStatistics.h"
 #include "support/TempDir.h"
@@ -97,7 +97,7 @@ TEST(PrometheusTextTest, QuantilesOfNothingAreNaNAndSumsZero) {
 // Snapshots that stress the number forms: nothing yet, a real run, huge and tiny values.
 std::vector<Snapshot> SampleSnapshots() {
   std::vector<Snapshot> snapshots = {Snapshot{}, testing::KnownSnapshot()};
-  testing::ManualClock clock;
+  velkor::testing::ManualClock clock;
   RunStatistics stats(clock);
   for (int i = 0; i < 1000; ++i) {
     stats.RecordPoll(i % 7 == 0 ? PollResult::Throttled : PollResult::Page, microseconds(20'000 + i * 17));

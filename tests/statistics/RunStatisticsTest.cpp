@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ManualClock.h"
+#include "support/ManualClock.h"
 #include "statistics/RunStatistics.h"
 
 namespace velkor::statistics {
@@ -15,7 +15,7 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using testing::ManualClock;
+using velkor::testing::ManualClock;
 
 TEST(RunStatisticsTest, EachCallCountsItsOwnFigure) {
   ManualClock clock;

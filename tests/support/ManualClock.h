@@ -7,10 +7,10 @@
 
 #include "statistics/Clock.h"
 
-namespace velkor::statistics::testing {
+namespace velkor::testing {
 
 // A clock that moves only when the test moves it; safe to read from many threads.
-class ManualClock final : public Clock {
+class ManualClock final : public statistics::Clock {
  public:
   [[nodiscard]] TimePoint Now() const override {
     return TimePoint(std::chrono::nanoseconds(m_nanoseconds.load(std::memory_order_relaxed)));
@@ -22,4 +22,4 @@ class ManualClock final : public Clock {
   std::atomic<std::int64_t> m_nanoseconds{123'456'789'000};
 };
 
-}  // namespace velkor::statistics::testing
+}  // namespace velkor::testing
