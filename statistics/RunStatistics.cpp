@@ -79,8 +79,19 @@ void RunStatistics::SetPacing(std::chrono::microseconds gap, double learnedRate)
   m_pacingLearnedRate.store(learnedRate, kRelaxed);
 }
 
+void RunStatistics::Finish() {
+  if (m_finished.load()) return;
+  m_finishedAfter.store((m_clock.Now() - m_start).count());
+  m_finished.store(true);
+}
+
+Clock::TimePoint RunStatistics::SnapshotTime() const {
+  if (!m_finished.load()) return m_clock.Now();
+  return m_start + Clock::TimePoint::duration(m_finishedAfter.load());
+}
+
 Snapshot RunStatistics::TakeSnapshot() const {
-  const Clock::TimePoint now = m_clock.Now();
+  const Clock::TimePoint now = SnapshotTime();
   const std::int64_t second = SecondOfRun(now);
   NoteSecondsUpTo(second);
 

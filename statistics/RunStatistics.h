@@ -51,9 +51,16 @@ class RunStatistics {
   // The adaptive pacing's current gap between polls and the rate it has learned.
   void SetPacing(std::chrono::microseconds gap, double learnedRate);
 
+  // The run has ended: from now on snapshots are taken at this moment, so the elapsed
+  // time, the rates and the plot of a finished run stay as they were at its end.
+  // Later calls do not move the end.
+  void Finish();
+
   [[nodiscard]] Snapshot TakeSnapshot() const;
 
  private:
+  // The clock's time, or the end of the run once it is finished.
+  [[nodiscard]] Clock::TimePoint SnapshotTime() const;
   [[nodiscard]] std::int64_t SecondOfRun(Clock::TimePoint now) const;
   // Notes the totals at the whole seconds passed since the last note; before counting
   // a poll or a win, so that the totals at a second never hold events after it.
@@ -76,6 +83,8 @@ class RunStatistics {
   std::atomic<std::uint64_t> m_unknown{0};
   std::atomic<std::int64_t> m_pacingGapMicros{0};
   std::atomic<double> m_pacingLearnedRate{0};
+  std::atomic<bool> m_finished{false};
+  std::atomic<Clock::TimePoint::rep> m_finishedAfter{0};  // since m_start
 
   LatencyHistogram m_roundTrip;
   LatencyHistogram m_reaction;

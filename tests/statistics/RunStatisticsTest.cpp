@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/ManualClock.h"
 #include "statistics/RunStatistics.h"
+#include "support/ManualClock.h"
 
 namespace velkor::statistics {
 namespace {
@@ -181,6 +181,27 @@ TEST(RunStatisticsTest, ALongRunKeepsTheWholeRunInABoundedPlot) {
     EXPECT_DOUBLE_EQ(s.series[i].pollsPerSecond, from + 3.5) << i;
     EXPECT_EQ(s.series[i].wins, from + 8 > 17 ? 1u : 0u) << i;
   }
+}
+
+TEST(RunStatisticsTest, AFinishedRunKeepsTheFiguresOfItsEnd) {
+  ManualClock clock;
+  RunStatistics stats(clock);
+  PollFor(stats, clock, 12, 5);
+  stats.RecordAcceptOutcome(AcceptOutcome::Won);
+  clock.Advance(milliseconds(500));
+  stats.Finish();
+  const Snapshot atEnd = stats.TakeSnapshot();
+  clock.Advance(std::chrono::minutes(10));
+  stats.Finish();  // a second end does not move it
+  const Snapshot later = stats.TakeSnapshot();
+  EXPECT_EQ(later.elapsed, milliseconds(12'500));
+  EXPECT_EQ(later.elapsed, atEnd.elapsed);
+  EXPECT_DOUBLE_EQ(later.pollsPerSecondRun, 60 / 12.5);
+  EXPECT_DOUBLE_EQ(later.pollsPerSecondLast10s, 5.0);
+  ASSERT_EQ(later.series.size(), 12u);
+  EXPECT_EQ(later.series.size(), atEnd.series.size());
+  EXPECT_EQ(later.series.back().wins, 0u);  // the win came within second 12, not yet sampled
+  EXPECT_EQ(later.won, 1u);
 }
 
 TEST(RunStatisticsTest, CountsFromSeveralThreadsAddUpExactly) {
