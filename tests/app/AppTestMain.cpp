@@ -48,6 +48,7 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeSingleInstanceTest());
     all.push_back(MakeFatalErrorHandlerTest());
     all.push_back(MakeEngineWindowTest());
+    all.push_back(MakeStatisticsWindowTest());
     return all;
   }();
 

@@ -19,5 +19,6 @@ std::unique_ptr<QObject> MakeUserCommandsTest();
 std::unique_ptr<QObject> MakeSingleInstanceTest();
 std::unique_ptr<QObject> MakeFatalErrorHandlerTest();
 std::unique_ptr<QObject> MakeEngineWindowTest();
+std::unique_ptr<QObject> MakeStatisticsWindowTest();
 
 }  // namespace velkor::app::testing
