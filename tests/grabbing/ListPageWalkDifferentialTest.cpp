@@ -23,6 +23,12 @@ namespace {
 
 std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string s;
+  while (times-- > 0) s += piece;
+  return s;
+}
+
 std::vector<TaskRecord> ProductWalk(std::string_view page) {
   std::vector<TaskRecord> tasks;
   WalkCursors cursors;
@@ -48,8 +54,7 @@ std::string Printable(std::string_view bytes) {
 }
 
 // Equal task lists, or the first task and field where they part.
-::testing::AssertionResult SameTasks(const std::vector<TaskRecord>& product,
-                                     const std::vector<TaskRecord>& reference) {
+::testing::AssertionResult SameTasks(const std::vector<TaskRecord>& product, const std::vector<TaskRecord>& reference) {
   const std::size_t common = std::min(product.size(), reference.size());
   for (std::size_t i = 0; i < common; ++i) {
     const TaskRecord& p = product[i];
@@ -61,9 +66,9 @@ std::string Printable(std::string_view bytes) {
         {"acceptPath", {&p.acceptPath, &r.acceptPath}}};
     for (const auto& [name, values] : fields) {
       if (*values.first != *values.second) {
-        return ::testing::AssertionFailure() << "task " << i << " field " << name << ": product \""
-                                             << Printable(*values.first) << "\", reference \""
-                                             << Printable(*values.second) << "\"";
+        return ::testing::AssertionFailure()
+               << "task " << i << " field " << name << ": product \"" << Printable(*values.first) << "\", reference \""
+               << Printable(*values.second) << "\"";
       }
     }
   }
@@ -101,7 +106,7 @@ class PageGenerator {
   }
 
   std::string Chinese(int characters) {
-    static const std::vector<std::string> words = {"担保金", "给买方", "好评", "马上", "天后", "等待", "任务",
+    static const std::vector<std::string> words = {"担保金", "给买方", "好评",   "马上", "天后", "等待", "任务",
                                                    "接手人", "卖家",   "订单号", "收货", "元",   "：",   "，"};
     std::string s;
     while (characters-- > 0) s += Pick(words);
@@ -109,8 +114,9 @@ class PageGenerator {
   }
 
   fake::TaskSpec Task(int i) {
-    static const std::vector<std::string> praise = {"马上带字好评", "马上<b>不</b>带字好评", "1天后带字好评",
-                                                    "2天后带字好评", "3天后带字好评", "马上带字好评 2天后带字好评"};
+    static const std::vector<std::string> praise = {"马上带字好评",  "马上<b>不</b>带字好评",
+                                                    "1天后带字好评", "2天后带字好评",
+                                                    "3天后带字好评", "马上带字好评 2天后带字好评"};
     fake::TaskSpec t;
     t.orderNumber = "VK" + std::to_string(10000000 + Below(90000000));
     t.praiseCell = Pick(praise);
@@ -128,9 +134,21 @@ class PageGenerator {
   }
 
   void Break(std::string& page) {
-    static const std::vector<std::string> markers = {
-        G("担保金给买方"), "list1", "\t\t\t<p>", "</p>", "UserInfo.asp?uid=", "'", "<", "  <p>", "<li class=\"list2\">",
-        " </li>",          "<p>",   ")",       "('",   "(",  G("等待任务接手人")};
+    static const std::vector<std::string> markers = {G("担保金给买方"),
+                                                     "list1",
+                                                     "\t\t\t<p>",
+                                                     "</p>",
+                                                     "UserInfo.asp?uid=",
+                                                     "'",
+                                                     "<",
+                                                     "  <p>",
+                                                     "<li class=\"list2\">",
+                                                     " </li>",
+                                                     "<p>",
+                                                     ")",
+                                                     "('",
+                                                     "(",
+                                                     G("等待任务接手人")};
     const std::size_t at = page.empty() ? 0 : static_cast<std::size_t>(Below(static_cast<int>(page.size()) + 1));
     switch (Below(7)) {
       case 0:  // drop one occurrence of a marker
@@ -194,10 +212,12 @@ TEST(ListPageWalkDifferential, GeneratedPagesAreCutAsTheReferenceCutsThem) {
 }
 
 TEST(ListPageWalkDifferential, MarkerSoupIsCutAsTheReferenceCutsIt) {
-  const std::vector<std::string> pieces = {
-      G("担保金给买方"), "list1", "LIST1", "<p>",  "<P>",  "</p>", "\t\t\t<p>", "UserInfo.asp?uid=", "userinfo.ASP?UID=",
-      "'",               "<",     ")",     "('",   "  <p>", "<li class=\"list2\">", " </li>", "\xB0\xA1",
-      "\xB0",            "x",     G("等待任务接手人"), std::string(40, 'y')};
+  const std::vector<std::string> pieces = {G("担保金给买方"), "list1", "LIST1", "<p>", "<P>", "</p>", "\t\t\t<p>",
+                                           "UserInfo.asp?uid=", "userinfo.ASP?UID=", "'", "<", ")", "('", "  <p>",
+                                           "<li class=\"list2\">", " </li>", "\xB0\xA1", "\xB0", "x",
+                                           G("等待任务接手人"), std::string(40, 'y'),
+                                           // A link cell or a double-byte stretch longer than the walk's short cuts.
+                                           std::string(300, 'z'), Repeated(G("卖"), 40)};
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     std::string page;
