@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ListPageParser.h"
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "text/CharacterStarts.h"
@@ -34,6 +36,8 @@ constexpr int kLongestPlainTime = 50;
 // An accept path up to this long is searched for its last quote directly; a longer one
 // (a link cell that runs on far) through the page's quote search, which lists them once.
 constexpr std::size_t kShortPath = 256;
+// A field up to this long is searched directly by TaskView::Contains.
+constexpr std::size_t kShortField = 256;
 
 int Length(std::string_view s) { return static_cast<int>(s.size()); }
 
@@ -73,6 +77,36 @@ struct PageMarkers {
   // "<" and "'" hold no letter: ignoring case or not, they find the same.
   text::MarkerSearch deposit, order, tag, praiseOpen, praiseClose, profile, quote, timeOpen, timeItemOpen,
       timeItemClose, paragraph, closeParen, argumentOpen;
+
+  // What the judge looks for in the fields (the status text, the praise markers): one
+  // search per marker, made on first use, with the last field it answered for.
+  struct FieldSearch {
+    FieldSearch(std::string_view text, std::string_view sought, text::CharacterStarts& starts)
+        : marker(sought), search(text, marker, false, starts) {}
+    std::string marker;
+    text::MarkerSearch search;
+    std::string_view lastField;
+    bool lastAnswer = false;
+  };
+  std::map<std::string, std::unique_ptr<FieldSearch>, std::less<>> fieldSearches;
+
+  bool FieldContains(std::string_view field, std::string_view marker) {
+    auto found = fieldSearches.find(marker);
+    if (found == fieldSearches.end()) {
+      found = fieldSearches.emplace(std::string(marker), std::make_unique<FieldSearch>(page, marker, starts)).first;
+    }
+    FieldSearch& f = *found->second;
+    // A field that does not begin a character of the page (its opening marker missing) is
+    // the same field task after task: its answer is kept.
+    if (f.lastField.data() == field.data() && f.lastField.size() == field.size()) return f.lastAnswer;
+    const std::size_t start = static_cast<std::size_t>(field.data() - page.data());
+    const int from = static_cast<int>(start) + 1;
+    f.lastAnswer = starts.IsStart(start)
+                       ? f.search.FindEndingBy(from, from + static_cast<int>(field.size()) - 1) != text::kNotFound
+                       : text::contains(field, marker);
+    f.lastField = field;
+    return f.lastAnswer;
+  }
 };
 
 namespace {
@@ -110,6 +144,15 @@ std::string_view AcceptPath(PageMarkers& m, std::string_view cell, int cellStart
 
 }  // namespace
 
+bool TaskView::Contains(std::string_view field, std::string_view marker) const {
+  if (markers == nullptr || field.size() <= kShortField || marker.empty()) return text::contains(field, marker);
+  const std::less_equal<const char*> notAfter;
+  const std::string_view page = markers->page;
+  const bool inPage =
+      notAfter(page.data(), field.data()) && notAfter(field.data() + field.size(), page.data() + page.size());
+  return inPage ? markers->FieldContains(field, marker) : text::contains(field, marker);
+}
+
 TaskRecord TaskView::ToRecord() const {
   return TaskRecord{std::string(orderNumber), std::string(praiseText), std::string(publisher), std::string(deposit),
                     std::string(publishTime), std::string(status),     std::string(acceptPath)};
@@ -126,6 +169,7 @@ std::optional<TaskView> CutNextTaskView(std::string_view page, WalkCursors& c) {
   if (deposit == text::kNotFound) return std::nullopt;
 
   TaskView task;
+  task.markers = &m;
   c.order = m.order.Find(c.order) + kOrderOffset;
   const int e1 = m.tag.Find(c.order);
   task.orderNumber = Mid(page, c.order, e1 - c.order);

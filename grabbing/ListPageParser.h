@@ -34,7 +34,16 @@ struct TaskView {
   std::string_view status;
   std::string_view acceptPath;
 
+  // The walk's searches of the page, for Contains; set by CutNextTaskView.
+  PageMarkers* markers = nullptr;
+
   [[nodiscard]] TaskRecord ToRecord() const;
+
+  // text::contains(field, marker) for a field of this task, answered from the walk's
+  // searches of the page: a status or praise cell that runs on over much of the page (its
+  // closing marker missing) is not read again for every task. Any other text is searched
+  // as it is.
+  [[nodiscard]] bool Contains(std::string_view field, std::string_view marker) const;
 };
 
 // Cuts the next task of a GBK list page at the platform's fixed markers and byte

@@ -150,6 +150,26 @@ TEST(ListPageParser, PagesOfDepositMarkersAloneAreWalkedToTheEnd) {
   for (int i = 0; i < amounts; ++i) ASSERT_EQ(tasks[static_cast<std::size_t>(i)].deposit, std::to_string(i));
 }
 
+// A "<p>" near the top and no "<" until the end make every task's status the rest of the
+// page; asking each of 20,000 tasks whether it waits must not read it all again.
+TEST(ListPageParser, AStatusRunningOverThePageIsAskedAboutWithoutRereadingIt) {
+  const std::string marker = G("担保金给买方");
+  const std::string waiting = G("等待任务接手人");
+  std::string page = "abcdefghi<p>";
+  for (int i = 0; i < 20000; ++i) page += marker + std::string(26, 'x');
+  page += waiting + "<";
+
+  WalkCursors cursors;
+  int tasks = 0;
+  while (const auto task = CutNextTaskView(page, cursors)) {
+    ++tasks;
+    ASSERT_GT(task->status.size(), 700000u);
+    ASSERT_TRUE(task->Contains(task->status, waiting));
+    ASSERT_FALSE(task->Contains(task->status, G("马上带字好评")));
+  }
+  EXPECT_EQ(tasks, 20000);
+}
+
 TEST(ListPageParser, EveryWalkEndsAndStaysInsideThePage) {
   // Marker soup and random bytes: the cursors must move on and every cut stay in range.
   const std::string marker = G("担保金给买方");

@@ -79,6 +79,35 @@ std::string Printable(std::string_view bytes) {
   return ::testing::AssertionSuccess();
 }
 
+// TaskView::Contains against text::contains, for every field of every task and every
+// marker the judge looks for (and a few it does not).
+::testing::AssertionResult ContainsAsTheTextPrimitive(std::string_view page) {
+  static const std::vector<std::string> markers = {G("等待任务接手人"),
+                                                   G("马上带字好评"),
+                                                   G("马上<b>不</b>带字好评"),
+                                                   G("1天后带字好评"),
+                                                   G("2天后带字好评"),
+                                                   G("3天后带字好评"),
+                                                   "'",
+                                                   "<",
+                                                   "z",
+                                                   "\xB5"};
+  WalkCursors cursors;
+  for (int t = 0; const auto task = CutNextTaskView(page, cursors); ++t) {
+    for (std::string_view field : {task->orderNumber, task->praiseText, task->publisher, task->deposit,
+                                   task->publishTime, task->status, task->acceptPath}) {
+      for (const std::string& marker : markers) {
+        if (task->Contains(field, marker) != text::contains(field, marker)) {
+          return ::testing::AssertionFailure()
+                 << "task " << t << " field \"" << Printable(field.substr(0, 80)) << "...\" (" << field.size()
+                 << " bytes), marker \"" << Printable(marker) << "\"";
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Pages as the platform renders them, then broken: markers dropped, doubled or written in
 // capitals, double-byte text and stray lead bytes put anywhere (also inside a character),
 // cut off at any byte. Every page is made from its seed alone.
@@ -206,6 +235,7 @@ TEST(ListPageWalkDifferential, GeneratedPagesAreCutAsTheReferenceCutsThem) {
     const auto reference = testing::ReferenceListPageWalk(page);
     tasks += reference.size();
     ASSERT_TRUE(SameTasks(ProductWalk(page), reference)) << "seed " << seed;
+    ASSERT_TRUE(ContainsAsTheTextPrimitive(page)) << "seed " << seed;
   }
   // The generator must give the walk real work, not only empty pages.
   EXPECT_GT(tasks, 20000u);
@@ -224,6 +254,7 @@ TEST(ListPageWalkDifferential, MarkerSoupIsCutAsTheReferenceCutsIt) {
     const int n = static_cast<int>(random() % 150);
     for (int i = 0; i < n; ++i) page += pieces[random() % pieces.size()];
     ASSERT_TRUE(SameTasks(ProductWalk(page), testing::ReferenceListPageWalk(page))) << "round " << round;
+    ASSERT_TRUE(ContainsAsTheTextPrimitive(page)) << "round " << round;
   }
 }
 
