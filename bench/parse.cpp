@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Measures the list-page walk (HandleListPage over a 1 MB page of 2,000 tasks) against
-// a memchr/memmem pass over the same page, in the same run. Not a test.
+// a memchr/memmem pass over the same page, in the same run, and over pages of 20,000
+// deposit markers and nothing else, which a walk that rescans the page takes seconds
+// for (goal: each page under 5 ms). Not a test.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchWindow.h"
@@ -40,23 +43,36 @@ std::string BuildPage(int tasks) {
   return fake::RenderListPage(specs);
 }
 
+// 20,000 deposit markers, each followed by 26 bytes of filler and by no other marker.
+std::string BuildMarkerPage(const std::string& filler) {
+  const std::string marker = text::Utf8ToGbk("担保金给买方");
+  std::string page;
+  for (int i = 0; i < 20000; ++i) page += marker + filler;
+  return page;
+}
+
 // Median and best of the rounds: the machine is shared, so the best is the figure that
 // other processes disturb least.
 struct Timing {
   double median;
   double best;
+  int rounds;
 };
 
+// At most `rounds` rounds, fewer once a few seconds have gone: a slow walk is measured,
+// not waited for thirty times.
 template <typename F>
 Timing Measure(int rounds, F&& f) {
   std::vector<double> times;
-  for (int r = 0; r < rounds; ++r) {
+  double total = 0;
+  for (int r = 0; r < rounds && total < 3.0; ++r) {
     const auto start = Clock::now();
     f();
     times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    total += times.back();
   }
   std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.front()};
+  return {times[times.size() / 2], times.front(), static_cast<int>(times.size())};
 }
 
 }  // namespace
@@ -116,5 +132,22 @@ int main() {
   std::printf("walk / memmem pass = %.2f / %.2f, walk / memchr pass = %.2f / %.2f (goal <= 3)\n",
               walk.median / memmemPass.median, walk.best / memmemPass.best, walk.median / memchrPass.median,
               walk.best / memchrPass.best);
+
+  std::printf("\n20,000 deposit markers alone; median / best (goal < 5 ms)\n");
+  const std::pair<const char*, std::string> markerPages[] = {
+      {"ASCII filler", BuildMarkerPage(std::string(26, 'x'))},
+      {"double-byte filler", BuildMarkerPage(text::Utf8ToGbk("一二三四五六七八九十百千万"))}};
+  for (const auto& [name, markerPage] : markerPages) {
+    const Timing t = Measure(rounds, [&] { grabber.HandleListPage(markerPage); });
+    std::printf("%-20s: %9.3f / %9.3f ms  (%zu KB, %d rounds)\n", name, t.median * 1e3, t.best * 1e3,
+                markerPage.size() / 1024, t.rounds);
+  }
+
+  // The same markers after a "<p>" and before the page's only "<": every task's status is
+  // the rest of the page, and the handler asks each whether it waits.
+  const std::string longStatus = "abcdefghi<p>" + markerPages[0].second + text::Utf8ToGbk("等待任务接手人") + "<";
+  const Timing t = Measure(rounds, [&] { grabber.HandleListPage(longStatus); });
+  std::printf("%-20s: %9.3f / %9.3f ms  (%zu KB, %d rounds)\n", "status over the page", t.median * 1e3, t.best * 1e3,
+              longStatus.size() / 1024, t.rounds);
   return 0;
 }
