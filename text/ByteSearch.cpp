@@ -24,9 +24,8 @@ bool HasAsciiLetter(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return IsAsciiLetter(static_cast<unsigned char>(c)); });
 }
 
-std::size_t FindBytes(std::string_view text, std::string_view marker, std::size_t at, bool fold) {
+std::size_t FindBytesFolded(std::string_view text, std::string_view marker, std::size_t at) {
   if (at > text.size() || marker.size() > text.size() - at) return std::string_view::npos;
-  if (!fold) return text.find(marker, at);
   const std::size_t last = text.size() - marker.size();
   // Candidates are found with memchr on the first byte that case folding leaves alone
   // ("." in "UserInfo.asp?uid=", "1" in "list1"), which keeps the walk near memchr speed.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <string_view>
+#include <utility>
 
 namespace velkor::text {
 
@@ -16,11 +17,18 @@ class CharacterStarts {
   explicit CharacterStarts(std::string_view text) : m_text(text) {}
 
   // Whether byte index `index` (0-based, at most the text's size) begins a character.
-  [[nodiscard]] bool IsStart(std::size_t index);
+  // Inline for the usual answer: after a byte below 0x80 a character always begins.
+  [[nodiscard]] bool IsStart(std::size_t index) {
+    return index == 0 || static_cast<unsigned char>(m_text[index - 1]) < 0x80 || IsStartAfterHighByte(index);
+  }
 
  private:
+  [[nodiscard]] bool IsStartAfterHighByte(std::size_t index);
+
   std::string_view m_text;
-  // The long runs of high bytes measured so far: first byte -> one past the last.
+  // The last run of high bytes measured (first byte, one past the last), and every very
+  // long one: a run is measured once however many questions fall into it.
+  std::pair<std::size_t, std::size_t> m_lastRun{0, 0};
   std::map<std::size_t, std::size_t> m_longRuns;
 };
 
