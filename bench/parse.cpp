@@ -3,11 +3,14 @@
 // a memchr/memmem pass over the same page, in the same run, and over pages of 20,000
 // deposit markers and nothing else, which a walk that rescans the page takes seconds
 // for (goal: each page under 5 ms). Not a test.
+//
+//   bench_parse [page|markers]     only the 1 MB page, or only the marker pages
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,26 +78,15 @@ Timing Measure(int rounds, F&& f) {
   return {times[times.size() / 2], times.front(), static_cast<int>(times.size())};
 }
 
-}  // namespace
-
-int main() {
+// The 1 MB page of 2,000 tasks, against memmem and memchr passes over it.
+void MeasureRealPage(grabbing::TaskGrabber& grabber, int rounds) {
   const std::string page = BuildPage(2000);
   const double megabytes = static_cast<double>(page.size()) / (1024.0 * 1024.0);
-
-  // Every praise mode off: the walk cuts every task and judges none.
-  bench::BenchWindow window;
-  http::RequestEngine requests;
-  StopFlag stop{0};
-  platform::WorkContext context{window, requests, "http://127.0.0.1:1", stop, platform::Pacing{}};
-  grabbing::PublisherHistory history("/nonexistent-velkor-bench");
-  grabbing::TaskGrabber grabber(context, history, "/nonexistent-velkor-bench", grabbing::TodayFromLocalClock);
-
   // The same walk's task count, to prove it saw every task.
   int cut = 0;
   grabbing::WalkCursors cursors;
   while (grabbing::CutNextTask(page, cursors)) ++cut;
 
-  const int rounds = 31;
   const Timing walk = Measure(rounds, [&] { grabber.HandleListPage(page); });
 
   const std::string marker = text::Utf8ToGbk("担保金给买方");
@@ -132,8 +124,12 @@ int main() {
   std::printf("walk / memmem pass = %.2f / %.2f, walk / memchr pass = %.2f / %.2f (goal <= 3)\n",
               walk.median / memmemPass.median, walk.best / memmemPass.best, walk.median / memchrPass.median,
               walk.best / memchrPass.best);
+}
 
-  std::printf("\n20,000 deposit markers alone; median / best (goal < 5 ms)\n");
+// Pages of 20,000 deposit markers with nothing else between them, and one where every
+// task's status runs over the rest of the page.
+void MeasureMarkerPages(grabbing::TaskGrabber& grabber, int rounds) {
+  std::printf("20,000 deposit markers alone; median / best (goal < 5 ms)\n");
   const std::pair<const char*, std::string> markerPages[] = {
       {"ASCII filler", BuildMarkerPage(std::string(26, 'x'))},
       {"double-byte filler", BuildMarkerPage(text::Utf8ToGbk("一二三四五六七八九十百千万"))}};
@@ -149,5 +145,24 @@ int main() {
   const Timing t = Measure(rounds, [&] { grabber.HandleListPage(longStatus); });
   std::printf("%-20s: %9.3f / %9.3f ms  (%zu KB, %d rounds)\n", "status over the page", t.median * 1e3, t.best * 1e3,
               longStatus.size() / 1024, t.rounds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view only = argc > 1 ? argv[1] : "";
+
+  // Every praise mode off: the walk cuts every task and judges none.
+  bench::BenchWindow window;
+  http::RequestEngine requests;
+  StopFlag stop{0};
+  platform::WorkContext context{window, requests, "http://127.0.0.1:1", stop, platform::Pacing{}};
+  grabbing::PublisherHistory history("/nonexistent-velkor-bench");
+  grabbing::TaskGrabber grabber(context, history, "/nonexistent-velkor-bench", grabbing::TodayFromLocalClock);
+
+  const int rounds = 31;
+  if (only != "markers") MeasureRealPage(grabber, rounds);
+  if (only.empty()) std::printf("\n");
+  if (only != "page") MeasureMarkerPages(grabber, rounds);
   return 0;
 }
