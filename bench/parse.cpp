@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Measures the list-page walk (HandleListPage over a 1 MB page of 2,000 tasks) against
-// a memchr/memmem pass over the same page, in the same run. Not a test.
+// a memchr/memmem pass over the same page, in the same run, and over pages of 20,000
+// deposit markers and nothing else, which a walk that rescans the page takes seconds
+// for (goal: each page under 5 ms). Not a test.
+//
+//   bench_parse [page|markers]     only the 1 MB page, or only the marker pages
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchEvents.h"
@@ -40,46 +46,47 @@ std::string BuildPage(int tasks) {
   return fake::RenderListPage(specs);
 }
 
+// 20,000 deposit markers, each followed by 26 bytes of filler and by no other marker.
+std::string BuildMarkerPage(const std::string& filler) {
+  const std::string marker = text::Utf8ToGbk("担保金给买方");
+  std::string page;
+  for (int i = 0; i < 20000; ++i) page += marker + filler;
+  return page;
+}
+
 // Median and best of the rounds: the machine is shared, so the best is the figure that
 // other processes disturb least.
 struct Timing {
   double median;
   double best;
+  int rounds;
 };
 
+// At most `rounds` rounds, fewer once a few seconds have gone: a slow walk is measured,
+// not waited for thirty times.
 template <typename F>
 Timing Measure(int rounds, F&& f) {
   std::vector<double> times;
-  for (int r = 0; r < rounds; ++r) {
+  double total = 0;
+  for (int r = 0; r < rounds && total < 3.0; ++r) {
     const auto start = Clock::now();
     f();
     times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    total += times.back();
   }
   std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.front()};
+  return {times[times.size() / 2], times.front(), static_cast<int>(times.size())};
 }
 
-}  // namespace
-
-int main() {
+// The 1 MB page of 2,000 tasks, against memmem and memchr passes over it.
+void MeasureRealPage(engine::TaskGrabber& grabber, int rounds) {
   const std::string page = BuildPage(2000);
   const double megabytes = static_cast<double>(page.size()) / (1024.0 * 1024.0);
-
-  // Every praise mode off: the walk cuts every task and judges none.
-  bench::BenchEvents events;
-  const engine::LiveSettings settings;
-  http::RequestEngine requests;
-  engine::WorkContext context{events, settings, platform::PlatformClient{requests, "http://127.0.0.1:1"}, {}};
-  context.stop.Clear();
-  grabbing::PublisherHistory history("/nonexistent-velkor-bench");
-  engine::TaskGrabber grabber(context, history, grabbing::TodayFromLocalClock);
-
   // The same walk's task count, to prove it saw every task.
   int cut = 0;
   grabbing::WalkCursors cursors;
   while (grabbing::CutNextTask(page, cursors)) ++cut;
 
-  const int rounds = 31;
   const Timing walk = Measure(rounds, [&] { grabber.HandleListPage(page); });
 
   const std::string marker = text::Utf8ToGbk("担保金给买方");
@@ -117,5 +124,46 @@ int main() {
   std::printf("walk / memmem pass = %.2f / %.2f, walk / memchr pass = %.2f / %.2f (goal <= 3)\n",
               walk.median / memmemPass.median, walk.best / memmemPass.best, walk.median / memchrPass.median,
               walk.best / memchrPass.best);
+}
+
+// Pages of 20,000 deposit markers with nothing else between them, and one where every
+// task's status runs over the rest of the page.
+void MeasureMarkerPages(engine::TaskGrabber& grabber, int rounds) {
+  std::printf("20,000 deposit markers alone; median / best (goal < 5 ms)\n");
+  const std::pair<const char*, std::string> markerPages[] = {
+      {"ASCII filler", BuildMarkerPage(std::string(26, 'x'))},
+      {"double-byte filler", BuildMarkerPage(text::Utf8ToGbk("一二三四五六七八九十百千万"))}};
+  for (const auto& [name, markerPage] : markerPages) {
+    const Timing t = Measure(rounds, [&] { grabber.HandleListPage(markerPage); });
+    std::printf("%-20s: %9.3f / %9.3f ms  (%zu KB, %d rounds)\n", name, t.median * 1e3, t.best * 1e3,
+                markerPage.size() / 1024, t.rounds);
+  }
+
+  // The same markers after a "<p>" and before the page's only "<": every task's status is
+  // the rest of the page, and the handler asks each whether it waits.
+  const std::string longStatus = "abcdefghi<p>" + markerPages[0].second + text::Utf8ToGbk("等待任务接手人") + "<";
+  const Timing t = Measure(rounds, [&] { grabber.HandleListPage(longStatus); });
+  std::printf("%-20s: %9.3f / %9.3f ms  (%zu KB, %d rounds)\n", "status over the page", t.median * 1e3, t.best * 1e3,
+              longStatus.size() / 1024, t.rounds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view only = argc > 1 ? argv[1] : "";
+
+  // Every praise mode off: the walk cuts every task and judges none.
+  bench::BenchEvents events;
+  const engine::LiveSettings settings;
+  http::RequestEngine requests;
+  engine::WorkContext context{events, settings, platform::PlatformClient{requests, "http://127.0.0.1:1"}, {}};
+  context.stop.Clear();
+  grabbing::PublisherHistory history("/nonexistent-velkor-bench");
+  engine::TaskGrabber grabber(context, history, grabbing::TodayFromLocalClock);
+
+  const int rounds = 31;
+  if (only != "markers") MeasureRealPage(grabber, rounds);
+  if (only.empty()) std::printf("\n");
+  if (only != "page") MeasureMarkerPages(grabber, rounds);
   return 0;
 }

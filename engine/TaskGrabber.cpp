@@ -109,10 +109,10 @@ void TaskGrabber::HandleListPage(std::string_view page) {
   while (std::optional<grabbing::TaskView> task = grabbing::CutNextTaskView(page, cursors)) {
     // Tested for every task, waiting or not, so that a long page cannot hold up a stop.
     if (m_context.Stopped()) return;
-    if (!text::contains(task->status, waiting)) continue;
+    if (!task->Contains(task->status, waiting)) continue;
     std::optional<TaskRecord> record;
     for (const grabbing::PraiseMode& mode : grabbing::PraiseModes()) {
-      if (!m_context.settings.Flag(mode.enabled) || !text::contains(task->praiseText, mode.marker)) continue;
+      if (!m_context.settings.Flag(mode.enabled) || !task->Contains(task->praiseText, mode.marker)) continue;
       if (!record) record = task->ToRecord();
       JudgeTask(*record);
       if (m_context.Stopped()) return;

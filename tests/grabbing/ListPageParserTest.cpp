@@ -117,6 +117,59 @@ TEST(ListPageParser, DepositMarkerIsFoundOnlyOnCharacterBoundaries) {
   EXPECT_FALSE(CutNextTask(std::string("\xB0") + marker, shifted).has_value());
 }
 
+// A page of deposit markers and nothing else made every task search the whole page
+// again for each marker it lacks (minutes for a 1.5 MB page); one pass must do.
+TEST(ListPageParser, PagesOfDepositMarkersAloneAreWalkedToTheEnd) {
+  const std::string marker = G("担保金给买方");
+  const std::string doubleByte = G("一二三四五六七八九十百千万");  // 26 bytes, as the ASCII filler
+  struct Case {
+    const char* name;
+    std::string filler;
+    std::size_t tasks;
+  };
+  const Case cases[] = {{"760 KB, ASCII between the markers", std::string(26, 'x'), 20000},
+                        {"760 KB, double-byte text between the markers", doubleByte, 20000},
+                        {"1.5 MB, double-byte text between the markers", doubleByte, 40000}};
+  for (const Case& c : cases) {
+    std::string page;
+    for (std::size_t i = 0; i < c.tasks; ++i) page += marker + c.filler;
+    const auto tasks = Walk(page);
+    ASSERT_EQ(tasks.size(), c.tasks) << c.name;
+    // Without the other markers every field of every task comes out empty.
+    EXPECT_EQ(tasks.front(), TaskRecord{}) << c.name;
+    EXPECT_EQ(tasks.back(), TaskRecord{}) << c.name;
+  }
+
+  // With an amount after each marker, every task gets its own.
+  std::string page;
+  const std::string before = marker + G("一二三四五六七八九十百千") + "x";  // 25 bytes to the amount
+  const int amounts = 20000;
+  for (int i = 0; i < amounts; ++i) page += before + std::to_string(i) + "<";
+  const auto tasks = Walk(page);
+  ASSERT_EQ(tasks.size(), static_cast<std::size_t>(amounts));
+  for (int i = 0; i < amounts; ++i) ASSERT_EQ(tasks[static_cast<std::size_t>(i)].deposit, std::to_string(i));
+}
+
+// A "<p>" near the top and no "<" until the end make every task's status the rest of the
+// page; asking each of 20,000 tasks whether it waits must not read it all again.
+TEST(ListPageParser, AStatusRunningOverThePageIsAskedAboutWithoutRereadingIt) {
+  const std::string marker = G("担保金给买方");
+  const std::string waiting = G("等待任务接手人");
+  std::string page = "abcdefghi<p>";
+  for (int i = 0; i < 20000; ++i) page += marker + std::string(26, 'x');
+  page += waiting + "<";
+
+  WalkCursors cursors;
+  int tasks = 0;
+  while (const auto task = CutNextTaskView(page, cursors)) {
+    ++tasks;
+    ASSERT_GT(task->status.size(), 700000u);
+    ASSERT_TRUE(task->Contains(task->status, waiting));
+    ASSERT_FALSE(task->Contains(task->status, G("马上带字好评")));
+  }
+  EXPECT_EQ(tasks, 20000);
+}
+
 TEST(ListPageParser, EveryWalkEndsAndStaysInsideThePage) {
   // Marker soup and random bytes: the cursors must move on and every cut stay in range.
   const std::string marker = G("担保金给买方");
