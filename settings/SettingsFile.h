@@ -52,8 +52,8 @@ struct [[nodiscard]] SaveResult {
   // The file was written with the password in plain (no secret store took it); the
   // window logs this once. Never set when nothing was written.
   bool passwordInFile = false;
-  // When the file could not be written: the system's reason (UTF-8 path and English
-  // reason; the failure box carries it in GBK). Empty otherwise.
+  // When the file could not be written: what failed and why, in Chinese (UTF-8; the
+  // failure box carries it in GBK). Empty otherwise.
   std::string error;
 };
 

@@ -281,7 +281,7 @@ TEST(IniFileUpdate, AnExistingFileThatCannotBeReadIsNotReplaced) {
   update.Write("s", "k", "v");
   const FileResult result = update.Store();
   EXPECT_FALSE(result);
-  EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, file.string() + " 不是普通文件");
   EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 

@@ -390,7 +390,7 @@ void ExpectFailureReported(const SaveResult& result, std::vector<MessageBoxText>
   const MessageBoxText& failure = result.messages.back();
   EXPECT_EQ(failure.title, G("信息："));
   EXPECT_EQ(failure.text.rfind(G("保存配置失败！") + "\n", 0), 0u) << failure.text;
-  EXPECT_NE(failure.text.find(result.error), std::string::npos);
+  EXPECT_NE(failure.text.find(G(result.error)), std::string::npos) << failure.text;
   for (const MessageBoxText& box : result.messages) EXPECT_NE(box, kSaved);
 }
 
@@ -410,8 +410,25 @@ TEST_F(SettingsFileTest, UnwritableDirectoryReportsFailureAndKeepsTheOldFile) {
   const SaveResult result = SaveSettings(file, s);
   ::chmod(sub.c_str(), 0700);
   ExpectFailureReported(result, {Box("请设置担保金最小单位！")});
-  EXPECT_NE(result.error.find("Permission denied"), std::string::npos);
+  EXPECT_NE(result.error.find("没有权限"), std::string::npos) << result.error;
   EXPECT_EQ(ReadBytes(file), kAllFieldsExampleFile);
+}
+
+// Marked read-only by the user: root included, the save fails with the reason, and the
+// file keeps its bytes and its mode.
+TEST_F(SettingsFileTest, AReadOnlyFileStaysReadOnlyAndTheSaveSaysWhy) {
+  WriteBytes(File(), kAllFieldsExampleFile);
+  ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
+  Settings s = AllFieldsExample();
+  s.userName = "other";
+  const SaveResult result = SaveSettings(File(), s);
+  ExpectFailureReported(result);
+  EXPECT_EQ(result.error, "文件 " + File().string() + " 是只读的，没有改动它");
+  EXPECT_EQ(result.messages.back().text, G("保存配置失败！\n文件 " + File().string() + " 是只读的，没有改动它"));
+  EXPECT_EQ(ReadBytes(File()), kAllFieldsExampleFile);
+  struct stat st {};
+  ASSERT_EQ(::stat(File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST_F(SettingsFileTest, WriteFailingHalfWayReportsFailureAndKeepsTheOldFile) {
