@@ -9,6 +9,24 @@
 
 namespace velkor::grabbing {
 
+// What loading today's file found. A file that cannot be read is never overwritten: it is
+// renamed to <name>.bad-<hhmmss> beside itself, and the day starts with an empty document.
+struct [[nodiscard]] HistoryLoadReport {
+  std::filesystem::path file;    // today's file
+  bool setAside = false;         // it could not be read and was renamed to keptAs
+  std::filesystem::path keptAs;  // empty unless setAside
+  bool stuck = false;            // it could not be read, nor renamed: saves leave it alone
+  std::string reason;            // why it could not be read (and renamed), Chinese, UTF-8
+};
+
+// What saving the document did. On failure the records stay in memory and the next save
+// (the next acceptance, or SaveAgain) writes them all.
+struct [[nodiscard]] HistorySaveReport {
+  bool ok = false;
+  std::filesystem::path file;
+  std::string reason;  // why the save failed, Chinese, UTF-8; empty when ok
+};
+
 // Today's record of whose tasks were accepted: an XML document kept in memory for the
 // whole run and rewritten to LOG/<YYYYMMDD>.XML of the run directory after every
 // accepted task. Used by one thread at a time (the work thread once work runs).
@@ -20,8 +38,11 @@ class PublisherHistory {
   PublisherHistory& operator=(const PublisherHistory&) = delete;
 
   // Loads today's file; a missing or unreadable file gives a new empty document.
-  // Writes nothing.
+  // Writes nothing but the renaming of a file that cannot be read.
   void LoadPublisherHistory();
+
+  // LoadPublisherHistory, saying what it found.
+  HistoryLoadReport Load();
 
   // Number of records (children of the root's first child).
   [[nodiscard]] int PublisherRecordCount() const;
@@ -33,6 +54,15 @@ class PublisherHistory {
   // Returns whether the save succeeded; the record counts in memory either way.
   bool AppendPublisherRecord(const std::string& publisher);
 
+  // AppendPublisherRecord, saying why a save failed.
+  HistorySaveReport AppendAndSave(const std::string& publisher);
+
+  // Whether records are in memory that the last save could not write.
+  [[nodiscard]] bool HasUnsavedRecords() const { return m_unsaved; }
+
+  // Saves the whole document again when the last save failed; ok when nothing is owed.
+  HistorySaveReport SaveAgain();
+
   // The file of the given day.
   [[nodiscard]] std::filesystem::path FileFor(const LocalDate& date) const;
 
@@ -42,6 +72,10 @@ class PublisherHistory {
   DateSource m_today;
   std::unique_ptr<Document> m_document;
   int m_recordCount = 0;  // addresses the record being appended
+  bool m_unsaved = false;
+  std::filesystem::path m_stuckFile;  // an unreadable file that could not be renamed
+
+  HistorySaveReport Save();
 };
 
 }  // namespace velkor::grabbing

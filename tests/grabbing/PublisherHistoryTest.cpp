@@ -122,7 +122,7 @@ TEST_F(PublisherHistoryTest, HostileFilesGiveANewDocument) {
     auto history = MakeHistory();
     history.LoadPublisherHistory();
     EXPECT_EQ(history.PublisherRecordCount(), 0);
-    // The first save of the day replaces the broken file.
+    // The first save of the day writes a new file; a broken one was renamed, not replaced.
     ASSERT_TRUE(history.AppendPublisherRecord("A"));
     EXPECT_EQ(Read(FileOf(m_today)).rfind(kDeclaration + "\r\n<list>\r\n\t<config>\r\n\t\t<miss>", 0), 0u);
   }
