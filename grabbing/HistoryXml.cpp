@@ -15,23 +15,12 @@ constexpr int kMaxDepth = 256;  // a hostile file cannot exhaust the stack
 void AppendEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
-      case '"':
-        out.append("&quote;");
-        break;
-      case '&':
-        out.append("&amp;");
-        break;
-      case '\'':
-        out.append("&apos;");
-        break;
-      case '<':
-        out.append("&lt;");
-        break;
-      case '>':
-        out.append("&gt;");
-        break;
-      default:
-        out.push_back(c);
+      case '"': out.append("&quote;"); break;
+      case '&': out.append("&amp;"); break;
+      case '\'': out.append("&apos;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      default: out.push_back(c);
     }
   }
 }
@@ -240,11 +229,7 @@ std::optional<HistoryElement> ParseHistoryXml(std::string_view bytes) { return R
 
 std::string UnescapeHistoryText(std::string_view text) {
   static constexpr std::array<std::pair<std::string_view, char>, 5> kEscapes{{
-      {"&lt;", '<'},
-      {"&gt;", '>'},
-      {"&amp;", '&'},
-      {"&apos;", '\''},
-      {"&quote;", '"'},
+      {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quote;", '"'},
   }};
   std::string out;
   out.reserve(text.size());
