@@ -95,7 +95,10 @@ SaveResult Save(const std::filesystem::path& file, const Settings& settings, Pas
   const bool inStore = store != nullptr && store->Available() && store->Store(settings.userName, settings.password);
 
   IniFileUpdate update(file);
-  const auto write = [&](std::string_view key, std::string_view value) { update.Write(gbk::kSection, key, value); };
+  // A refused write (a line break) makes the store fail; nothing is written then.
+  const auto write = [&](std::string_view key, std::string_view value) {
+    (void)update.Write(gbk::kSection, key, value);
+  };
   write(kUserName, settings.userName);
   write(kPassword, inStore ? std::string_view() : std::string_view(settings.password));
   write(kShopArea, std::to_string(settings.shopArea));
