@@ -6,6 +6,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
+#include "settings/StorableValue.h"
 #include "text/Encoding.h"
 #include "text/IntegerValue.h"
 
@@ -82,6 +83,12 @@ SaveResult Save(const std::filesystem::path& file, const Settings& settings, Pas
   }
   if (settings.takerAccount.empty()) {
     show(gbk::kInfoTitle, gbk::kNoTakerAccount);
+    return result;
+  }
+  // A value the file would give back changed is refused, all of them in one box.
+  if (const std::vector<std::string> refusals = StoredValueRefusals(settings); !refusals.empty()) {
+    show(gbk::kInfoTitle, text::Utf8ToGbk(RefusalBoxText(refusals)));
+    result.refused = true;
     return result;
   }
   if (settings.depositMin.empty()) {
