@@ -99,8 +99,11 @@ ResolvedRunDirectory ResolveRunDirectory(const fs::path& executableDirectory, co
   ResolvedRunDirectory resolved{choice.directory, choice.source, false, choice.error};
   // The program's own directory holds what the build or the user put there.
   if (choice.source == RunDirectorySource::ProgramDirectory) return resolved;
-
+  // A VELKOR_HOME that does not exist is not made: the name may be mistyped, and saving
+  // there reports it.
   std::error_code error;
+  if (choice.source == RunDirectorySource::VelkorHome && !fs::is_directory(choice.directory, error)) return resolved;
+
   resolved.created = fs::create_directories(choice.directory, error);
   if (error) {
     resolved.error = CannotCreate(choice.directory, error);

@@ -51,11 +51,12 @@ struct ResolvedRunDirectory {
   std::string error;     // empty when the directory is there with its ring.wav; Chinese otherwise
 };
 
-// Chooses the run directory and, when it is the user data directory or VELKOR_HOME,
-// prepares it: creates it when it is missing and copies WAV/ring.wav into it when missing
-// (an existing one, perhaps the user's own sound, is kept), from the installed data
-// directory or else from the build's copy beside the executable. A directory is returned
-// even on error, so the program can start and report (in Chinese) what it cannot save.
+// Chooses the run directory and, when it is the user data directory or an existing
+// VELKOR_HOME, prepares it: creates the user data directory on first start, and copies
+// WAV/ring.wav into the directory when missing (an existing one, perhaps the user's own
+// sound, is kept), from the installed data directory or else from the build's copy beside
+// the executable. A directory is returned even on error, so the program can start and
+// report (in Chinese) what it cannot save.
 [[nodiscard]] ResolvedRunDirectory ResolveRunDirectory(const std::filesystem::path& executableDirectory,
                                                        const EnvironmentLookup& environment,
                                                        const WritableTest& isWritable = DirectoryIsWritable);

@@ -224,18 +224,31 @@ TEST_F(ResolveRunDirectoryTest, AWritableProgramDirectoryIsUsedAndNothingIsMade)
   EXPECT_FALSE(fs::exists(m_bin / "WAV"));
 }
 
-// A fresh VELKOR_HOME is prepared as the user data directory is: made, with the sound.
-TEST_F(ResolveRunDirectoryTest, AFreshVelkorHomeIsMadeWithTheInstalledSound) {
+// A fresh VELKOR_HOME gets the sound, as the user data directory does.
+TEST_F(ResolveRunDirectoryTest, AFreshVelkorHomeGetsTheInstalledSound) {
   const fs::path home = m_temp.path() / "velkor-home";
+  fs::create_directories(home);
   const ResolvedRunDirectory resolved = ResolveRunDirectory(
       m_bin, Environment({{"VELKOR_HOME", home.string()}, {"XDG_DATA_HOME", (m_temp.path() / "data").string()}}),
       Writable(false));
   EXPECT_EQ(resolved.directory, home);
   EXPECT_EQ(resolved.source, RunDirectorySource::VelkorHome);
-  EXPECT_TRUE(resolved.created);
+  EXPECT_FALSE(resolved.created);
   EXPECT_EQ(resolved.error, "");
   EXPECT_EQ(ReadFile(home / "WAV" / "ring.wav"), kShippedSound);
   EXPECT_FALSE(fs::exists(m_temp.path() / "data"));
+}
+
+// A VELKOR_HOME that does not exist is taken as it is and not made.
+TEST_F(ResolveRunDirectoryTest, AMissingVelkorHomeIsNotMade) {
+  const fs::path home = m_temp.path() / "not-there" / "velkor-home";
+  const ResolvedRunDirectory resolved =
+      ResolveRunDirectory(m_bin, Environment({{"VELKOR_HOME", home.string()}}), Writable(false));
+  EXPECT_EQ(resolved.directory, home);
+  EXPECT_EQ(resolved.source, RunDirectorySource::VelkorHome);
+  EXPECT_FALSE(resolved.created);
+  EXPECT_EQ(resolved.error, "");
+  EXPECT_FALSE(fs::exists(m_temp.path() / "not-there"));
 }
 
 // A program run from its build directory has no share/velkor: the copy beside it serves.
