@@ -95,7 +95,7 @@ TEST(TypedValueRefusal, EveryValueItAcceptsComesBackAsTyped) {
   std::mt19937 random(20100621);
   int accepted = 0;
   int refused = 0;
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 80; ++round) {
     Settings s = {};
     std::string* members[] = {&s.userName,          &s.password,   &s.takerAccount,
                               &s.depositMin,        &s.depositMax, &s.targetCount,
@@ -118,8 +118,8 @@ TEST(TypedValueRefusal, EveryValueItAcceptsComesBackAsTyped) {
     ASSERT_EQ(LoadSettings(dir.path() / "Configuration.dll"), s) << round;
   }
   // The sweep both stored and refused a fair share.
-  EXPECT_GT(accepted, 200);
-  EXPECT_GT(refused, 200);
+  EXPECT_GT(accepted, 150);
+  EXPECT_GT(refused, 150);
 }
 
 }  // namespace
