@@ -117,6 +117,17 @@ std::string PublisherHistory::PublisherRecordName(int i) const {
   return record.children.empty() ? std::string{} : record.children.front().text;
 }
 
+int PublisherHistory::AcceptedFrom(std::string_view publisher) const {
+  const auto& root = m_document->root;
+  if (root.children.empty()) return 0;
+  int count = 0;
+  for (const HistoryElement& record : root.children.front().children) {
+    const std::string_view name = record.children.empty() ? std::string_view() : record.children.front().text;
+    if (name == publisher) ++count;
+  }
+  return count;
+}
+
 bool PublisherHistory::AppendPublisherRecord(const std::string& publisher) { return AppendAndSave(publisher).ok; }
 
 HistorySaveReport PublisherHistory::AppendAndSave(const std::string& publisher) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "grabbing/DateStamp.h"
 
@@ -50,9 +51,15 @@ class PublisherHistory {
   // Name of record i (1-based), unescaped; empty when it does not exist.
   [[nodiscard]] std::string PublisherRecordName(int i) const;
 
+  // How many of today's records name this publisher (the whole name, byte for byte).
+  [[nodiscard]] int AcceptedFrom(std::string_view publisher) const;
+
   // Adds a record and saves the whole document to the file of the current day.
   // Returns whether the save succeeded; the record counts in memory either way.
   bool AppendPublisherRecord(const std::string& publisher);
+
+  // The same as AppendPublisherRecord.
+  bool Record(const std::string& publisher) { return AppendAndSave(publisher).ok; }
 
   // AppendPublisherRecord, saying why a save failed.
   HistorySaveReport AppendAndSave(const std::string& publisher);

@@ -54,11 +54,6 @@ class HistoryFilesTest : public ::testing::Test {
     fs::create_directories(TodaysFile().parent_path());
     fs::copy_file(Fixture(fixture), TodaysFile());
   }
-  std::vector<std::string> Names(const PublisherHistory& history) const {
-    std::vector<std::string> names;
-    for (int i = 1; i <= history.PublisherRecordCount(); ++i) names.push_back(history.PublisherRecordName(i));
-    return names;
-  }
 
   testing::TempDir m_dir;
   LocalDate m_today{2010, 6, 21};
@@ -80,8 +75,8 @@ TEST_F(HistoryFilesTest, AnUnreadableFileIsKeptAsideAndNeverOverwritten) {
     fs::copy_file(Fixture(fixture), log / "20100621.XML");
     PublisherHistory history(dir.path(), [this] { return m_today; });
     history.LoadPublisherHistory();
-    EXPECT_EQ(history.PublisherRecordCount(), 0);
-    ASSERT_TRUE(history.AppendPublisherRecord("bob"));
+    EXPECT_EQ(history.AcceptedFrom(G("王五")), 0);
+    ASSERT_TRUE(history.Record("bob"));
 
     const std::vector<std::string> files = FilesIn(log);
     ASSERT_EQ(files.size(), 2u);
@@ -156,7 +151,7 @@ class FileSizeLimit {
 TEST_F(HistoryFilesTest, AFailedSaveIsReportedAndTheNextSaveWritesEveryRecord) {
   auto history = MakeHistory();
   history.LoadPublisherHistory();
-  ASSERT_TRUE(history.AppendPublisherRecord("alice"));
+  ASSERT_TRUE(history.Record("alice"));
   const std::string savedBefore = ReadBytes(TodaysFile());
   HistorySaveReport failed;
   {
@@ -170,8 +165,8 @@ TEST_F(HistoryFilesTest, AFailedSaveIsReportedAndTheNextSaveWritesEveryRecord) {
                                           "：文件太大。记录仍在内存中，下次保存时重试。\r\n"));
   EXPECT_TRUE(history.HasUnsavedRecords());
   // The record counts in memory, and the file on disk is the one before.
-  EXPECT_EQ(history.PublisherRecordCount(), 2);
-  EXPECT_EQ(history.PublisherRecordName(2), "bob");
+  EXPECT_EQ(history.AcceptedFrom("alice"), 1);
+  EXPECT_EQ(history.AcceptedFrom("bob"), 1);
   EXPECT_EQ(ReadBytes(TodaysFile()), savedBefore);
   EXPECT_EQ(FilesIn(TodaysFile().parent_path()), std::vector<std::string>{"20100621.XML"});
 
@@ -205,7 +200,7 @@ TEST_F(HistoryFilesTest, AReadOnlyLogDirectoryIsReportedAndItsUnreadableFileLeft
     const HistorySaveReport save = history.AppendAndSave("bob");
     if (save.ok) return 3;
     if (HistorySaveLogLine(save) != expectedSave) return 4;
-    if (history.PublisherRecordCount() != 1 || !history.HasUnsavedRecords()) return 5;
+    if (history.AcceptedFrom("bob") != 1 || !history.HasUnsavedRecords()) return 5;
     return 0;
   });
   ::chmod(TodaysFile().parent_path().c_str(), 0755);
@@ -239,11 +234,13 @@ TEST_F(HistoryFilesTest, AFileOfTheEarlierVersionLoadsUnchanged) {
   PlaceAsTodaysFile("history_saved_by_version_3.XML");
   const std::string before = ReadBytes(TodaysFile());
   auto history = MakeHistory();
-  history.LoadPublisherHistory();
-  const std::string zhang = text::Utf8ToGbk("张三");
-  EXPECT_EQ(Names(history),
-            (std::vector<std::string>{zhang, "A&B<1>", "say \"hi\" it's", text::Utf8ToGbk("李四"), zhang}));
-  ASSERT_TRUE(history.AppendPublisherRecord("bob"));
+  const HistoryLoadReport load = history.Load();
+  EXPECT_FALSE(load.setAside || load.stuck);
+  EXPECT_EQ(history.AcceptedFrom(G("张三")), 2);
+  EXPECT_EQ(history.AcceptedFrom("A&B<1>"), 1);
+  EXPECT_EQ(history.AcceptedFrom("say \"hi\" it's"), 1);
+  EXPECT_EQ(history.AcceptedFrom(G("李四")), 1);
+  ASSERT_TRUE(history.Record("bob"));
   const std::string tail = "\r\n\t</config>\r\n</list>";
   ASSERT_EQ(before.substr(before.size() - tail.size()), tail);
   EXPECT_EQ(ReadBytes(TodaysFile()), before.substr(0, before.size() - tail.size()) + kRecordOfBob + tail);
@@ -257,9 +254,9 @@ TEST_F(HistoryFilesTest, HandWrittenTextBetweenElementsDoesNotGrowAtEachSave) {
   for (int run = 0; run < 3; ++run) {
     auto history = MakeHistory();
     history.LoadPublisherHistory();
-    ASSERT_EQ(history.PublisherRecordCount(), run + 1);
-    EXPECT_EQ(history.PublisherRecordName(1), "alice");
-    ASSERT_TRUE(history.AppendPublisherRecord("bob"));
+    EXPECT_EQ(history.AcceptedFrom("alice"), 1);
+    ASSERT_EQ(history.AcceptedFrom("bob"), run);
+    ASSERT_TRUE(history.Record("bob"));
     saved.push_back(ReadBytes(TodaysFile()));
   }
   // From one run to the next the file grows by the new record and by nothing else.

@@ -3,6 +3,10 @@
 // reads back with that same name: the daily limit must never forget a publisher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,20 +20,35 @@ namespace {
 
 using namespace std::string_literals;
 
-// Appends every name to a fresh history of one day, then loads that day's file anew.
+// The names of the records in a day file, in order, as the reader finds them.
+std::vector<std::string> NamesInFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::optional<HistoryElement> root = ParseHistoryXml(bytes);
+  if (!root || root->children.empty()) return {"<unreadable>"};
+  std::vector<std::string> names;
+  for (const HistoryElement& record : root->children.front().children) {
+    names.push_back(record.children.empty() ? std::string() : record.children.front().text);
+  }
+  return names;
+}
+
+// Records every name in a fresh history of one day, then loads that day's file anew: the
+// file holds the names in order, and the daily limit counts each of them.
 std::vector<std::string> WriteAndReadBack(const std::vector<std::string>& names) {
   testing::TempDir dir;
   const LocalDate day{2010, 6, 21};
-  {
-    PublisherHistory history(dir.path(), [day] { return day; });
-    history.LoadPublisherHistory();
-    for (const auto& name : names) EXPECT_TRUE(history.AppendPublisherRecord(name));
-  }
+  PublisherHistory history(dir.path(), [day] { return day; });
+  history.LoadPublisherHistory();
+  for (const auto& name : names) EXPECT_TRUE(history.Record(name));
   PublisherHistory reloaded(dir.path(), [day] { return day; });
-  reloaded.LoadPublisherHistory();
-  std::vector<std::string> read;
-  for (int i = 1; i <= reloaded.PublisherRecordCount(); ++i) read.push_back(reloaded.PublisherRecordName(i));
-  return read;
+  const HistoryLoadReport load = reloaded.Load();
+  EXPECT_FALSE(load.setAside || load.stuck) << load.reason;
+  for (const auto& name : names) {
+    EXPECT_EQ(reloaded.AcceptedFrom(name), std::count(names.begin(), names.end(), name))
+        << ::testing::PrintToString(name);
+  }
+  return NamesInFile(history.FileFor(day));
 }
 
 TEST(HistoryRoundTrip, NamesOfTroublesomeBytesComeBackUnchanged) {
