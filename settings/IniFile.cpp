@@ -195,10 +195,10 @@ IniFileUpdate::IniFileUpdate(std::filesystem::path file) : m_file(std::move(file
   }
 }
 
-FileResult IniFileUpdate::Write(std::string_view section, std::string_view key, std::string_view value) {
-  FileResult result = m_document.Write(section, key, value);
-  if (!result && m_writeError.empty()) m_writeError = result.error;
-  return result;
+void IniFileUpdate::Write(std::string_view section, std::string_view key, std::string_view value) {
+  if (FileResult result = m_document.Write(section, key, value); !result && m_writeError.empty()) {
+    m_writeError = std::move(result.error);
+  }
 }
 
 FileResult IniFileUpdate::Store() const {
@@ -215,7 +215,7 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
 FileResult WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                               std::string_view value) {
   IniFileUpdate update(file);
-  (void)update.Write(section, key, value);  // a refused write makes Store fail
+  update.Write(section, key, value);  // a refused write makes Store fail
   return update.Store();
 }
 

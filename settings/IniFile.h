@@ -65,8 +65,8 @@ class IniFileUpdate {
  public:
   explicit IniFileUpdate(std::filesystem::path file);
 
-  // As IniFile::Write; a refused write also makes Store fail, so nothing is stored.
-  FileResult Write(std::string_view section, std::string_view key, std::string_view value);
+  // As IniFile::Write; a refused write makes Store fail, so nothing is stored.
+  void Write(std::string_view section, std::string_view key, std::string_view value);
   [[nodiscard]] const IniFile& document() const { return m_document; }
 
   // Writes the file (mode 0600) through ReplaceFileAtomically.

@@ -103,9 +103,7 @@ SaveResult Save(const std::filesystem::path& file, const Settings& settings, Pas
 
   IniFileUpdate update(file);
   // A refused write (a line break) makes the store fail; nothing is written then.
-  const auto write = [&](std::string_view key, std::string_view value) {
-    (void)update.Write(gbk::kSection, key, value);
-  };
+  const auto write = [&](std::string_view key, std::string_view value) { update.Write(gbk::kSection, key, value); };
   write(kUserName, settings.userName);
   write(kPassword, inStore ? std::string_view() : std::string_view(settings.password));
   write(kShopArea, std::to_string(settings.shopArea));

@@ -267,7 +267,7 @@ TEST(IniFileUpdate, BatchStoreEqualsSequentialWrites) {
     }
     for (const auto& [key, value] : writes) ASSERT_TRUE(WriteProfileString(one, kSection, key, value));
     IniFileUpdate update(batch);
-    for (const auto& [key, value] : writes) ASSERT_TRUE(update.Write(kSection, key, value));
+    for (const auto& [key, value] : writes) update.Write(kSection, key, value);
     ASSERT_TRUE(update.Store());
     EXPECT_EQ(ReadBytes(batch), ReadBytes(one));
   }
@@ -297,9 +297,9 @@ TEST(IniFileUpdate, ARefusedWriteStoresNothing) {
   const std::string before = "[" + kSection + "]\r\n" + G("过滤内容") + "=old\r\n";
   WriteBytes(file, before);
   IniFileUpdate update(file);
-  ASSERT_TRUE(update.Write(kSection, G("用户名"), "name"));
-  EXPECT_FALSE(update.Write(kSection, G("过滤内容"), "a\r\nb"));
-  ASSERT_TRUE(update.Write(kSection, G("小号"), "taker"));
+  update.Write(kSection, G("用户名"), "name");
+  update.Write(kSection, G("过滤内容"), "a\r\nb");
+  update.Write(kSection, G("小号"), "taker");
   const FileResult stored = update.Store();
   EXPECT_FALSE(stored);
   EXPECT_EQ(stored.error, "配置项“过滤内容”含有换行，不能写入配置文件");
@@ -315,7 +315,7 @@ TEST(IniFileUpdate, AnExistingFileThatCannotBeReadIsNotReplaced) {
   const auto file = dir.path() / "Configuration.dll";
   std::filesystem::create_directory(file);
   IniFileUpdate update(file);
-  ASSERT_TRUE(update.Write("s", "k", "v"));
+  update.Write("s", "k", "v");
   const FileResult result = update.Store();
   EXPECT_FALSE(result);
   EXPECT_EQ(result.error, file.string() + " 不是普通文件");
