@@ -18,6 +18,7 @@
 #include "platform/SyncClock.h"
 #include "support/RecordingClockSetter.h"
 #include "text/Encoding.h"
+#include "tools/fake-platform/PlatformPages.h"
 
 namespace velkor::platform {
 namespace {
@@ -206,6 +207,18 @@ TEST(ClockLeftAloneLogLine, SaysWhetherThePlatformIsAheadOrBehind) {
   result.offset = 0s;
   EXPECT_EQ(text::GbkToUtf8(ClockLeftAloneLogLine(result)),
             "本机时钟没有改动（无法设置本机时钟：没有权限），日期按平台时间计算：平台时间与本机时钟相同。\r\n");
+}
+
+// The fake platform stands in for the real one: its clock page shows the platform's time,
+// which the program reads back as the present instant on a machine kept in UTC.
+TEST(FakePlatformClockPage, ShowsThePlatformsTimeWhateverTheMachinesZone) {
+  const sys_seconds before = floor<seconds>(system_clock::now());
+  const std::optional<LocalDateTime> shown = ParseTimeText(fake::pages::LocalClockText());
+  const sys_seconds after = floor<seconds>(system_clock::now());
+  ASSERT_TRUE(shown);
+  const sys_seconds instant = Zone("Asia/Shanghai").ToInstant(*shown);
+  EXPECT_GE(instant, before);
+  EXPECT_LE(instant, after);
 }
 
 }  // namespace
