@@ -10,7 +10,7 @@
 
 #include "grabbing/HistoryXml.h"
 #include "settings/AtomicFile.h"
-#include "settings/SystemErrorText.h"
+#include "text/SystemErrorText.h"
 
 namespace velkor::grabbing {
 
@@ -97,7 +97,7 @@ HistoryLoadReport PublisherHistory::Load() {
     report.keptAs = aside.keptAs;
   } else {
     report.stuck = true;
-    report.reason += "；也无法改名保留：" + settings::SystemErrorText(aside.errorCode);
+    report.reason += "；也无法改名保留：" + text::SystemErrorText(aside.errorCode);
     m_stuckFile = report.file;
   }
   return report;
@@ -156,7 +156,7 @@ HistorySaveReport PublisherHistory::Save() {
     if (fs::exists(m_stuckFile, error)) {
       if (const SetAsideResult aside = SetAside(m_stuckFile); aside.errorCode != 0) {
         report.reason = "今天的记录文件 " + m_stuckFile.string() + " 无法读取，也无法改名保留（" +
-                        settings::SystemErrorText(aside.errorCode) + "），为免覆盖它，没有保存";
+                        text::SystemErrorText(aside.errorCode) + "），为免覆盖它，没有保存";
         return report;
       }
     }
@@ -166,8 +166,7 @@ HistorySaveReport PublisherHistory::Save() {
   std::error_code error;
   fs::create_directories(report.file.parent_path(), error);
   if (error) {
-    report.reason =
-        "无法创建目录 " + report.file.parent_path().string() + "：" + settings::SystemErrorText(error.value());
+    report.reason = "无法创建目录 " + report.file.parent_path().string() + "：" + text::SystemErrorText(error.value());
     return report;
   }
   // Saved on the work thread right after a win, while the next task may be waiting: no

@@ -3,14 +3,13 @@
 
 #include <cerrno>
 
-#include "settings/SystemErrorText.h"
+#include "text/SystemErrorText.h"
 
 namespace velkor::platform {
 
 ClockSetResult ClockSetter::SetTime(std::chrono::sys_seconds) { return {false, ENOSYS, "无法设置本机时钟"}; }
 
-SystemClockSetter::SystemClockSetter()
-    : SystemClockSetter(ChoosePlatformTimeZone(settings::ProcessEnvironment()).zone, RealSetRealtime) {}
+SystemClockSetter::SystemClockSetter() : SystemClockSetter(ChoosePlatformTimeZone().zone, RealSetRealtime) {}
 
 SystemClockSetter::SystemClockSetter(std::optional<PlatformTimeZone> zone, SetRealtime setRealtime)
     : m_zone(std::move(zone)), m_setRealtime(std::move(setRealtime)) {}
@@ -27,7 +26,7 @@ void SystemClockSetter::SetLocalTime(const LocalDateTime& time) {
 ClockSetResult SystemClockSetter::SetTime(std::chrono::sys_seconds instant) {
   const timespec time{static_cast<time_t>(instant.time_since_epoch().count()), 0};
   if (const int error = m_setRealtime(time); error != 0) {
-    return {false, error, "无法设置本机时钟：" + settings::SystemErrorText(error)};
+    return {false, error, "无法设置本机时钟：" + text::SystemErrorText(error)};
   }
   return {true, 0, {}};
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PlatformTimeZone.h"
 
+#include <cstdlib>
+
 #include <cctz/civil_time.h>
 #include <cctz/time_zone.h>
 
@@ -55,7 +57,15 @@ LocalDateTime PlatformTimeZone::ToLocal(std::chrono::sys_seconds instant) const 
 
 std::string_view DefaultPlatformTimeZoneName() { return VELKOR_PLATFORM_TZ_DEFAULT; }
 
-PlatformTimeZoneChoice ChoosePlatformTimeZone(const settings::EnvironmentLookup& environment) {
+PlatformTimeZoneChoice ChoosePlatformTimeZone() {
+  return ChoosePlatformTimeZone([](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  });
+}
+
+PlatformTimeZoneChoice ChoosePlatformTimeZone(const EnvironmentVariable& environment) {
   std::string name(DefaultPlatformTimeZoneName());
   if (const std::optional<std::string> chosen = environment("VELKOR_PLATFORM_TZ"); chosen && !chosen->empty()) {
     name = *chosen;

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/ClockText.h"
-#include "settings/RunDirectory.h"
 
 namespace velkor::platform {
 
@@ -46,8 +46,14 @@ struct [[nodiscard]] PlatformTimeZoneChoice {
   std::string error;  // Chinese (UTF-8), when the named zone cannot be used
 };
 
+// Reads one environment variable; nothing when it is not set. Injected by tests.
+using EnvironmentVariable = std::function<std::optional<std::string>(const char* name)>;
+
 // The environment variable VELKOR_PLATFORM_TZ when set and not empty, else the build's
 // zone. A name that is not a zone is refused, not replaced by a guess.
-[[nodiscard]] PlatformTimeZoneChoice ChoosePlatformTimeZone(const settings::EnvironmentLookup& environment);
+[[nodiscard]] PlatformTimeZoneChoice ChoosePlatformTimeZone(const EnvironmentVariable& environment);
+
+// As above, from the process's environment.
+[[nodiscard]] PlatformTimeZoneChoice ChoosePlatformTimeZone();
 
 }  // namespace velkor::platform

@@ -10,19 +10,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings/SystemErrorText.h"
+#include "text/SystemErrorText.h"
 
 namespace velkor::settings {
 namespace {
 
 // "无法写入文件 /x/LOG/20100621.XML：磁盘空间不足": what failed, on which path, and why.
 FileResult Failure(std::string_view before, const std::filesystem::path& file, std::string_view after, int errorCode) {
-  std::string text(before);
-  text += file.string();
-  text += after;
-  text += "：";
-  text += SystemErrorText(errorCode);
-  return FileResult{false, std::move(text), errorCode};
+  std::string message(before);
+  message += file.string();
+  message += after;
+  message += "：";
+  message += text::SystemErrorText(errorCode);
+  return FileResult{false, std::move(message), errorCode};
 }
 
 class FileDescriptor {

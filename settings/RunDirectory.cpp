@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "settings/AtomicFile.h"
-#include "settings/SystemErrorText.h"
+#include "text/SystemErrorText.h"
 
 namespace velkor::settings {
 
@@ -33,7 +33,7 @@ std::optional<fs::path> UserDataDirectory(const EnvironmentLookup& environment) 
 }
 
 std::string CannotCreate(const fs::path& directory, const std::error_code& error) {
-  return "无法创建目录 " + directory.string() + "：" + SystemErrorText(error.value());
+  return "无法创建目录 " + directory.string() + "：" + text::SystemErrorText(error.value());
 }
 
 // The sound the program ships: the installed copy (share/velkor), else the one the build

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "settings/SystemErrorText.h"
+#include "text/SystemErrorText.h"
 
 namespace velkor::settings {
 namespace {
@@ -45,7 +45,7 @@ RunDirectoryLockAttempt RunDirectoryLock::TryAcquire() {
   // In a directory the program may not write to, an existing lock file still works.
   if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    return {false, 0, "无法使用运行目录的锁文件 " + file.string() + "：" + SystemErrorText(errno)};
+    return {false, 0, "无法使用运行目录的锁文件 " + file.string() + "：" + text::SystemErrorText(errno)};
   }
   int result = 0;
   do {
@@ -56,7 +56,7 @@ RunDirectoryLockAttempt RunDirectoryLock::TryAcquire() {
     const pid_t holder = error == EWOULDBLOCK ? ReadHolder(fd) : 0;
     ::close(fd);
     if (error == EWOULDBLOCK) return {false, holder, {}};
-    return {false, 0, "无法锁定运行目录的锁文件 " + file.string() + "：" + SystemErrorText(error)};
+    return {false, 0, "无法锁定运行目录的锁文件 " + file.string() + "：" + text::SystemErrorText(error)};
   }
   WriteHolder(fd);
   m_fd = fd;

@@ -70,7 +70,7 @@ TEST(PlatformTimeZone, RefusesWhatIsNotAZoneName) {
   }
 }
 
-settings::EnvironmentLookup Environment(std::map<std::string, std::string> variables) {
+EnvironmentVariable Environment(std::map<std::string, std::string> variables) {
   return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
     const auto found = variables.find(name);
     if (found == variables.end()) return std::nullopt;

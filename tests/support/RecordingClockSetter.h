@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ClockSetter.h"
-#include "settings/SystemErrorText.h"
+#include "text/SystemErrorText.h"
 
 namespace velkor::testing {
 
@@ -21,7 +21,7 @@ class RecordingClockSetter final : public platform::ClockSetter {
   platform::ClockSetResult SetTime(std::chrono::sys_seconds instant) override {
     std::lock_guard lock(m_mutex);
     m_instants.push_back(instant);
-    if (m_refusal != 0) return {false, m_refusal, "无法设置本机时钟：" + settings::SystemErrorText(m_refusal)};
+    if (m_refusal != 0) return {false, m_refusal, "无法设置本机时钟：" + text::SystemErrorText(m_refusal)};
     return {true, 0, {}};
   }
   void RefuseWith(int errorCode) {

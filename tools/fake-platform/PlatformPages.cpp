@@ -101,8 +101,7 @@ std::string MyTasks(int area, const std::vector<PaymentButton>& buttons) {
 std::string LocalClockText() {
   // The zone the program reads the clock page in, so that a machine kept in another zone
   // still shows the platform's time; the machine's own zone when that one is unknown.
-  static const std::optional<platform::PlatformTimeZone> zone =
-      platform::ChoosePlatformTimeZone(settings::ProcessEnvironment()).zone;
+  static const std::optional<platform::PlatformTimeZone> zone = platform::ChoosePlatformTimeZone().zone;
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   platform::LocalDateTime t;
   if (zone) {

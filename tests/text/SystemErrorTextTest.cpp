@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "settings/SystemErrorText.h"
+#include "text/SystemErrorText.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-namespace velkor::settings {
+namespace velkor::text {
 namespace {
 
 TEST(SystemErrorText, NamesTheCommonFileFailuresInChinese) {
@@ -20,4 +20,4 @@ TEST(SystemErrorText, NamesTheCommonFileFailuresInChinese) {
 }
 
 }  // namespace
-}  // namespace velkor::settings
+}  // namespace velkor::text

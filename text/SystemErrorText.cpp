@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-namespace velkor::settings {
+namespace velkor::text {
 
 std::string SystemErrorText(int errorCode) {
   switch (errorCode) {
@@ -59,4 +59,4 @@ std::string SystemErrorText(int errorCode) {
   }
 }
 
-}  // namespace velkor::settings
+}  // namespace velkor::text
