@@ -72,6 +72,8 @@ void QtEngineEvents::ShowMessage(const std::string& title, const std::string& te
   OnMainThread([this, &title, &text] { m_dialogs.ShowMessage(FromGbk(title), FromGbk(text)); });
 }
 
+void QtEngineEvents::ReportProblem(const std::string& text) { AppendLog(text, engine::Colour::Red); }
+
 void QtEngineEvents::TaskWon(const grabbing::TaskRecord&) {
   OnMainThread([this] {
     constexpr int kFlashes = 20;

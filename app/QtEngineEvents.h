@@ -42,6 +42,7 @@ class QtEngineEvents final : public QObject, public engine::EngineEvents {
   // Flashes the tray icon 20 times, shows the balloon and, when 选择框_任务提示 is ticked,
   // plays the chosen sound file or the default one.
   void TaskWon(const grabbing::TaskRecord& task) override;
+  void ReportProblem(const std::string& text) override;
 
  private:
   template <class Call>

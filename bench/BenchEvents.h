@@ -21,6 +21,7 @@ class BenchEvents final : public engine::EngineEvents {
   void GrabbedCountChanged(int count) override { m_count.store(count); }
   void ShowMessage(const std::string&, const std::string&) override {}
   void TaskWon(const grabbing::TaskRecord&) override {}
+  void ReportProblem(const std::string&) override {}
 
  private:
   std::atomic<int> m_count{0};

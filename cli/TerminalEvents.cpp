@@ -89,4 +89,13 @@ void TerminalEvents::ShowMessage(const std::string& title, const std::string& te
 
 void TerminalEvents::TaskWon(const grabbing::TaskRecord&) {}
 
+void TerminalEvents::ReportProblem(const std::string& text) {
+  Print(text, Colour::Red, "");
+  std::string line = TerminalText(text);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  std::lock_guard lock(m_mutex);
+  m_err << "velkor-grab: " << line << "\n";
+  m_err.flush();
+}
+
 }  // namespace velkor::cli

@@ -26,6 +26,7 @@ class TerminalEvents final : public engine::EngineEvents {
   void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void TaskWon(const grabbing::TaskRecord& task) override;
+  void ReportProblem(const std::string& text) override;
 
  private:
   void Print(const std::string& gbk, engine::Colour colour, const char* mark);

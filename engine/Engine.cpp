@@ -4,6 +4,7 @@
 #include "engine/TaskGrabber.h"
 #include "engine/WorkContext.h"
 #include "engine/WorkControl.h"
+#include "grabbing/HistoryLogLines.h"
 #include "grabbing/PublisherHistory.h"
 #include "http/RequestEngine.h"
 
@@ -29,7 +30,11 @@ struct Engine::Impl {
 Engine::Engine(EngineEvents& events, const LiveSettings& settings, EngineConfig config, platform::ClockSetter& clock)
     : m_impl(std::make_unique<Impl>(events, settings, std::move(config), clock)) {}
 Engine::~Engine() = default;
-void Engine::LoadPublisherHistory() { m_impl->history.LoadPublisherHistory(); }
+void Engine::LoadPublisherHistory() {
+  // An unreadable file is kept aside, never overwritten; the user is told where.
+  const std::string line = grabbing::HistoryLoadLogLine(m_impl->history.Load());
+  if (!line.empty()) m_impl->context.events.ReportProblem(line);
+}
 StartStop& Engine::work() { return m_impl->work; }
 void Engine::SetGrabbedCountText(std::string text) { m_impl->context.grabbed.SetShownText(std::move(text)); }
 int Engine::grabbedCount() const { return m_impl->context.grabbed.Value(); }

@@ -22,7 +22,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Loads today's publisher history (at start-up; writes nothing).
+  // Loads today's publisher history at start-up; a file that cannot be read is kept aside
+  // under another name and said so in the log.
   void LoadPublisherHistory();
 
   // The Start/Stop control and the wait for the work at exit.

@@ -63,6 +63,11 @@ class EngineEvents {
 
   // A task is now the user's: the front end announces it (tray flash, balloon, sound).
   virtual void TaskWon(const grabbing::TaskRecord& task) = 0;
+
+  // A problem of the program's own that the user must know of (today's history file
+  // unreadable or not saved): a red line in the activity log; the headless runner says it
+  // on standard error as well. One line with its CR LF.
+  virtual void ReportProblem(const std::string& text) = 0;
 };
 
 }  // namespace velkor::engine

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "grabbing/AcceptTask.h"
+#include "grabbing/HistoryLogLines.h"
 #include "grabbing/Judge.h"
 #include "grabbing/ListPageParser.h"
 #include "grabbing/ListUrls.h"
@@ -206,7 +207,11 @@ void TaskGrabber::Celebrate(const TaskRecord& task, const std::string& line) {
     if (text::contains(answer, t.paidMarker)) m_context.events.AppendLog(t.paidLine, Colour::Red);
   }
   m_context.events.TaskWon(task);
-  (void)m_history.Record(task.publisher);
+  // A failed save is said once per failure; the record stays in memory and the next save
+  // writes it.
+  if (const std::string line = grabbing::HistorySaveLogLine(m_history.Record(task.publisher)); !line.empty()) {
+    m_context.events.ReportProblem(line);
+  }
   m_context.events.AppendLog(line + t.wonTail, Colour::Red);
   m_context.events.AppendAccepted(grabbing::AcceptedLine(task), Colour::Red);
   const int grabbed = m_context.grabbed.Add();

@@ -13,6 +13,13 @@ LocalDate TodayFromLocalClock() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+DateSource PlatformToday(const platform::PlatformClock& clock) {
+  return [&clock] {
+    const platform::PlatformDate today = clock.Today();
+    return LocalDate{today.year, today.month, today.day};
+  };
+}
+
 std::string DateStamp(const LocalDate& date) {
   return std::to_string(date.year) + std::to_string(date.month) + std::to_string(date.day);
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/PlatformClock.h"
+
 namespace velkor::grabbing {
 
 struct LocalDate {
@@ -16,6 +18,10 @@ struct LocalDate {
 using DateSource = std::function<LocalDate()>;
 
 [[nodiscard]] LocalDate TodayFromLocalClock();
+
+// The platform's date from its clock (kept offset and zone included). The clock must
+// outlive the source.
+[[nodiscard]] DateSource PlatformToday(const platform::PlatformClock& clock);
 
 // Year, month and day in decimal without leading zeros, joined: 21 June 2010 gives
 // 2010621. The platform's list URLs carry this text.

@@ -10,21 +10,17 @@ namespace {
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"gb2312\"?>";
 constexpr int kMaxDepth = 256;  // a hostile file cannot exhaust the stack
 
+// Byte by byte: a GBK trail byte is 0x40 or above, so none of the five special bytes is
+// ever part of a character, while a stray lead byte must not swallow the byte after it.
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80 && i + 1 < text.size()) {  // a double-byte character goes through unexamined
-      out.append(text.substr(i, 2));
-      ++i;
-      continue;
-    }
+  for (const char c : text) {
     switch (c) {
       case '"': out.append("&quote;"); break;
       case '&': out.append("&amp;"); break;
       case '\'': out.append("&apos;"); break;
       case '<': out.append("&lt;"); break;
       case '>': out.append("&gt;"); break;
-      default: out.push_back(static_cast<char>(c));
+      default: out.push_back(c);
     }
   }
 }
@@ -54,13 +50,6 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsNameChar(char c) {
   return !IsSpace(c) && c != '/' && c != '>' && c != '<' && c != '=' && c != '"' && c != '\'' && c != '?' && c != '!';
-}
-
-bool WhitespaceOnly(std::string_view s) {
-  for (char c : s) {
-    if (!IsSpace(c)) return false;
-  }
-  return true;
 }
 
 // A small recursive-descent reader over the bytes; every step checks the bounds.
@@ -146,7 +135,7 @@ class Reader {
     bool selfClosing = false;
     if (!SkipAttributes(selfClosing)) return false;
     if (selfClosing) return true;
-    std::string rawText;
+    ElementText text;
     for (;;) {
       if (m_at >= m_s.size()) return false;
       if (StartsWith("</")) {
@@ -158,23 +147,24 @@ class Reader {
         break;
       }
       if (StartsWith("<!--")) {
+        text.EndRun();
         if (!SkipPast("-->")) return false;
         continue;
       }
       if (StartsWith("<![CDATA[")) {
+        text.EndRun();
         const std::size_t begin = m_at + 9;
         if (!SkipPast("]]>")) return false;
-        e.text.append(UnescapeHistoryText(rawText));
-        rawText.clear();
-        e.text.append(m_s.substr(begin, m_at - 3 - begin));
+        text.AddVerbatim(m_s.substr(begin, m_at - 3 - begin));
         continue;
       }
       if (StartsWith("<?")) {
+        text.EndRun();
         if (!SkipPast("?>")) return false;
         continue;
       }
       if (m_s[m_at] == '<') {
-        FlushText(e, rawText);
+        text.EndRun();
         HistoryElement child;
         if (!Element(child, depth + 1)) return false;
         e.children.push_back(std::move(child));
@@ -182,16 +172,44 @@ class Reader {
       }
       const auto next = m_s.find('<', m_at);
       const std::size_t end = next == std::string_view::npos ? m_s.size() : next;
-      rawText.append(m_s.substr(m_at, end - m_at));
+      text.AddRaw(m_s.substr(m_at, end - m_at));
       m_at = end;
     }
-    FlushText(e, rawText);
+    text.EndRun();
+    e.text = e.children.empty() ? std::move(text.leaf) : std::move(text.mixed);
     return !m_failed;
   }
 
-  static void FlushText(HistoryElement& e, std::string& rawText) {
-    if (!WhitespaceOnly(rawText)) e.text.append(UnescapeHistoryText(rawText));
-    rawText.clear();
+  // The text of an element, kept two ways until its end shows whether it has children.
+  // A leaf keeps every byte (a publisher's name may begin or end with blanks). Beside
+  // child elements the blanks around each run are layout, which the writer makes anew,
+  // so they are dropped: hand-written text between elements then stays as it is instead
+  // of gaining a line break and indentation at every save.
+  struct ElementText {
+    std::string leaf;
+    std::string mixed;
+    std::string run;  // escaped bytes of the run being read
+
+    void AddRaw(std::string_view bytes) { run.append(bytes); }
+    void AddVerbatim(std::string_view bytes) {
+      leaf.append(bytes);
+      mixed.append(bytes);
+    }
+    void EndRun() {
+      leaf.append(UnescapeHistoryText(run));
+      // Runs on either side of a child are kept apart by a blank, not run into one word.
+      if (const std::string_view trimmed = TrimSpace(run); !trimmed.empty()) {
+        if (!mixed.empty()) mixed.push_back(' ');
+        mixed.append(UnescapeHistoryText(trimmed));
+      }
+      run.clear();
+    }
+  };
+
+  static std::string_view TrimSpace(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
   }
 
   std::string_view m_s;

@@ -13,7 +13,7 @@ namespace velkor::grabbing {
 
 struct HistoryElement {
   std::string name;
-  std::string text;  // unescaped; whitespace-only text between child elements is dropped
+  std::string text;  // unescaped; beside child elements without the blanks around each run
   std::vector<HistoryElement> children;
 };
 

@@ -1,24 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "ClockSetter.h"
 
-#include <ctime>
+#include <cerrno>
+
+#include "text/SystemErrorText.h"
 
 namespace velkor::platform {
 
+ClockSetResult ClockSetter::SetTime(std::chrono::sys_seconds) { return {false, ENOSYS, "无法设置本机时钟"}; }
+
+SystemClockSetter::SystemClockSetter() : SystemClockSetter(ChoosePlatformTimeZone().zone, RealSetRealtime) {}
+
+SystemClockSetter::SystemClockSetter(std::optional<PlatformTimeZone> zone, SetRealtime setRealtime)
+    : m_zone(std::move(zone)), m_setRealtime(std::move(setRealtime)) {}
+
+int SystemClockSetter::RealSetRealtime(const timespec& time) {
+  return clock_settime(CLOCK_REALTIME, &time) == 0 ? 0 : errno;
+}
+
 void SystemClockSetter::SetLocalTime(const LocalDateTime& time) {
-  std::tm local{};
-  local.tm_year = time.year - 1900;
-  local.tm_mon = time.month - 1;
-  local.tm_mday = time.day;
-  local.tm_hour = time.hour;
-  local.tm_min = time.minute;
-  local.tm_sec = time.second;
-  local.tm_isdst = -1;
-  const std::time_t seconds = std::mktime(&local);
-  if (seconds == static_cast<std::time_t>(-1)) return;
-  const timespec now{seconds, 0};
   // Without the right to set the time this fails; the work goes on with the clock as it was.
-  (void)clock_settime(CLOCK_REALTIME, &now);
+  if (m_zone) (void)SetTime(m_zone->ToInstant(time));
+}
+
+ClockSetResult SystemClockSetter::SetTime(std::chrono::sys_seconds instant) {
+  const timespec time{static_cast<time_t>(instant.time_since_epoch().count()), 0};
+  if (const int error = m_setRealtime(time); error != 0) {
+    return {false, error, "无法设置本机时钟：" + text::SystemErrorText(error)};
+  }
+  return {true, 0, {}};
 }
 
 }  // namespace velkor::platform

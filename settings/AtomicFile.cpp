@@ -10,18 +10,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/SystemErrorText.h"
+
 namespace velkor::settings {
 namespace {
 
-// The untranslated text of an errno: the message boxes carry GBK, and a translated
-// strerror would be in the locale's charset.
-std::string Reason(int errorCode) {
-  const char* description = strerrordesc_np(errorCode);
-  return description != nullptr ? description : "error " + std::to_string(errorCode);
-}
-
-FileResult Failure(std::string_view what, const std::filesystem::path& file, int errorCode) {
-  return FileResult{false, std::string(what) + " " + file.string() + ": " + Reason(errorCode)};
+// "无法写入文件 /x/LOG/20100621.XML：磁盘空间不足": what failed, on which path, and why.
+FileResult Failure(std::string_view before, const std::filesystem::path& file, std::string_view after, int errorCode) {
+  std::string message(before);
+  message += file.string();
+  message += after;
+  message += "：";
+  message += text::SystemErrorText(errorCode);
+  return FileResult{false, std::move(message), errorCode};
 }
 
 class FileDescriptor {
@@ -71,6 +72,16 @@ std::filesystem::path FollowLinks(const std::filesystem::path& file) {
   return target;
 }
 
+// No write bit at all counts as read-only for root too, whom access() lets write anything.
+FileResult CheckReplaceable(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return FileResult{true, {}, 0};  // a new file
+  if (S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    return FileResult{false, "文件 " + target.string() + " 是只读的，没有改动它", EACCES};
+  }
+  return FileResult{true, {}, 0};
+}
+
 }  // namespace
 
 ReadResult ReadWholeFile(const std::filesystem::path& file) {
@@ -81,21 +92,21 @@ ReadResult ReadWholeFile(const std::filesystem::path& file) {
       result.ok = true;
       result.missing = true;
     } else {
-      result.error = Failure("cannot open", file, errno).error;
+      result.error = Failure("无法打开文件 ", file, "", errno).error;
     }
     return result;
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) {
-    result.error = Failure("cannot inspect", file, errno).error;
+    result.error = Failure("无法查看文件 ", file, "", errno).error;
     return result;
   }
   if (!S_ISREG(st.st_mode)) {
-    result.error = "not a regular file: " + file.string();
+    result.error = file.string() + " 不是普通文件";
     return result;
   }
   if (static_cast<unsigned long long>(st.st_size) > kMaxFileBytes) {
-    result.error = "file too large: " + file.string();
+    result.error = "文件 " + file.string() + " 太大，不像是本程序的文件";
     return result;
   }
   result.bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -106,12 +117,12 @@ ReadResult ReadWholeFile(const std::filesystem::path& file) {
     if (n < 0) {
       if (errno == EINTR) continue;
       result.bytes.clear();
-      result.error = Failure("cannot read", file, errno).error;
+      result.error = Failure("无法读取文件 ", file, "", errno).error;
       return result;
     }
     if (result.bytes.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
       result.bytes.clear();
-      result.error = "file too large: " + file.string();
+      result.error = "文件 " + file.string() + " 太大，不像是本程序的文件";
       return result;
     }
     result.bytes.append(buffer, static_cast<std::size_t>(n));
@@ -124,39 +135,42 @@ FileResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_
   const std::filesystem::path target = FollowLinks(file);
   std::filesystem::path directory = target.parent_path();
   if (directory.empty()) directory = ".";
+  // The rename would replace a file the user marked read-only (the directory decides, not
+  // the file): such a file, or one this process may not write, is left as it is.
+  if (const FileResult writable = CheckReplaceable(target); !writable) return writable;
 
   // Hidden, in the same directory, so the rename stays on one file system.
   std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
   FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return Failure("cannot create a file in", directory, errno);
+  if (fd.get() < 0) return Failure("无法在目录 ", directory, " 中创建文件", errno);
 
   int errorCode = 0;
-  const auto abandon = [&](std::string_view what) {
+  const auto abandon = [&](std::string_view before, std::string_view after) {
     ::unlink(temporary.c_str());
-    return Failure(what, target, errorCode);
+    return Failure(before, target, after, errorCode);
   };
   // The file can hold the password: owner only, whatever the umask.
   if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
     errorCode = errno;
-    return abandon("cannot set the mode of");
+    return abandon("无法设置文件 ", " 的权限");
   }
-  if (!WriteAll(fd.get(), bytes, errorCode)) return abandon("cannot write");
+  if (!WriteAll(fd.get(), bytes, errorCode)) return abandon("无法写入文件 ", "");
   const bool sync = durability == Durability::Synced;
   if (sync && ::fsync(fd.get()) != 0) {
     errorCode = errno;
-    return abandon("cannot sync");
+    return abandon("无法把文件 ", " 写到磁盘");
   }
-  if ((errorCode = fd.Close()) != 0) return abandon("cannot write");
+  if ((errorCode = fd.Close()) != 0) return abandon("无法写入文件 ", "");
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     errorCode = errno;
-    return abandon("cannot replace");
+    return abandon("无法替换文件 ", "");
   }
   if (sync) {
     // Make the rename itself durable; a failure here changes nothing already done.
     FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
   }
-  return FileResult{true, {}};
+  return FileResult{true, {}, 0};
 }
 
 }  // namespace velkor::settings

@@ -7,11 +7,12 @@
 
 namespace velkor::settings {
 
-// The outcome of a file operation: ok, or what failed, on which path, and the system's
-// reason (untranslated English; the path in the file system's bytes, UTF-8).
+// The outcome of a file operation: ok, or what failed, on which path, and why, in Chinese
+// for the user to read (UTF-8; the path in the file system's bytes).
 struct [[nodiscard]] FileResult {
   bool ok = false;
   std::string error;
+  int errorCode = 0;  // the errno behind the failure, when there is one
 
   explicit operator bool() const { return ok; }
 };
@@ -35,7 +36,9 @@ struct ReadResult {
 // new file: a temporary file in the same directory, written, synced and renamed over
 // the file. The file ends up with mode 0600 (readable and writable by its owner only),
 // whatever the umask or its mode before. A symbolic link is followed, so the file it
-// names is replaced. On failure the old file is as it was and no temporary file stays.
+// names is replaced. A file without any write bit, or one this process may not write, is
+// read-only: it is not replaced, even where the directory would allow it (root included).
+// On failure the old file is as it was and no temporary file stays.
 //
 // Synced also waits until the bytes are on the disk, so that a power cut keeps them.
 // Unsynced skips that wait (milliseconds): a crash of the program still leaves either

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "text/Encoding.h"
+
 namespace velkor::settings {
 namespace {
 
@@ -139,10 +141,15 @@ std::string IniFile::Read(std::string_view section, std::string_view key) const 
   return {};
 }
 
-void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+FileResult IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
   section = UpToNul(section);
   key = UpToNul(key);
   value = UpToNul(value);
+  for (const std::string_view text : {section, key, value}) {
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+      return FileResult{false, "配置项“" + text::GbkToUtf8(key) + "”含有换行，不能写入配置文件", 0};
+    }
+  }
   std::string entry;
   entry.reserve(key.size() + 1 + value.size() + kLineEnd.size());
   entry.append(key).append("=").append(value).append(kLineEnd);
@@ -164,7 +171,7 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     if (!inSection || line.content.empty()) continue;
     if (SameName(line.name, key)) {
       m_bytes.replace(line.begin, line.next - line.begin, entry);
-      return;
+      return FileResult{true, {}, 0};
     }
     last = line;
   }
@@ -172,10 +179,11 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     // The line may be the file's last one without a line end: end it first.
     if (!last->terminated) entry.insert(0, kLineEnd);
     m_bytes.insert(last->next, entry);
-    return;
+    return FileResult{true, {}, 0};
   }
   if (!m_bytes.empty() && m_bytes.back() != '\n') m_bytes.append(kLineEnd);
   m_bytes.append("[").append(section).append("]").append(kLineEnd).append(entry);
+  return FileResult{true, {}, 0};
 }
 
 IniFileUpdate::IniFileUpdate(std::filesystem::path file) : m_file(std::move(file)) {
@@ -187,9 +195,16 @@ IniFileUpdate::IniFileUpdate(std::filesystem::path file) : m_file(std::move(file
   }
 }
 
+void IniFileUpdate::Write(std::string_view section, std::string_view key, std::string_view value) {
+  if (FileResult result = m_document.Write(section, key, value); !result && m_writeError.empty()) {
+    m_writeError = std::move(result.error);
+  }
+}
+
 FileResult IniFileUpdate::Store() const {
   // Storing over a file that could not be read would lose its other lines.
   if (!m_loadError.empty()) return FileResult{false, m_loadError};
+  if (!m_writeError.empty()) return FileResult{false, m_writeError};
   return ReplaceFileAtomically(m_file, m_document.bytes());
 }
 
@@ -200,7 +215,7 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
 FileResult WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                               std::string_view value) {
   IniFileUpdate update(file);
-  update.Write(section, key, value);
+  update.Write(section, key, value);  // a refused write makes Store fail
   return update.Store();
 }
 

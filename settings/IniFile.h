@@ -48,7 +48,9 @@ class IniFile {
   // line is replaced in place by "key=value"; a new key goes after the last non-blank
   // line of its section; a missing section is added at the end of the file with the key.
   // Every line written ends in CR LF; value is written as given, with no quoting.
-  void Write(std::string_view section, std::string_view key, std::string_view value);
+  // A section, key or value holding CR or LF is refused and nothing changes: it would add
+  // lines (even a section) to the file, and only its first line would ever read back.
+  FileResult Write(std::string_view section, std::string_view key, std::string_view value);
 
   [[nodiscard]] const std::string& bytes() const { return m_bytes; }
 
@@ -63,9 +65,8 @@ class IniFileUpdate {
  public:
   explicit IniFileUpdate(std::filesystem::path file);
 
-  void Write(std::string_view section, std::string_view key, std::string_view value) {
-    m_document.Write(section, key, value);
-  }
+  // As IniFile::Write; a refused write makes Store fail, so nothing is stored.
+  void Write(std::string_view section, std::string_view key, std::string_view value);
   [[nodiscard]] const IniFile& document() const { return m_document; }
 
   // Writes the file (mode 0600) through ReplaceFileAtomically.
@@ -75,6 +76,7 @@ class IniFileUpdate {
   std::filesystem::path m_file;
   IniFile m_document;
   std::string m_loadError;
+  std::string m_writeError;  // the first refused write
 };
 
 // One read, as GetPrivateProfileStringA(section, key, "", buffer, 10240, file).

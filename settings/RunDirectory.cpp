@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "settings/AtomicFile.h"
+#include "text/SystemErrorText.h"
 
 namespace velkor::settings {
 
@@ -31,18 +32,34 @@ std::optional<fs::path> UserDataDirectory(const EnvironmentLookup& environment) 
   return std::nullopt;
 }
 
+std::string CannotCreate(const fs::path& directory, const std::error_code& error) {
+  return "无法创建目录 " + directory.string() + "：" + text::SystemErrorText(error.value());
+}
+
+// The sound the program ships: the installed copy (share/velkor), else the one the build
+// places beside the executable.
+std::optional<fs::path> ShippedRingSound(const fs::path& executableDirectory) {
+  for (const fs::path& candidate :
+       {InstalledDataDirectory(executableDirectory) / "WAV" / "ring.wav", executableDirectory / "WAV" / "ring.wav"}) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
 // Leaves an existing ring.wav alone: it may be a sound the user chose. The copy is made
 // whole or not at all, so an interrupted first start is not left with half a sound.
-std::string ProvideRingSound(const fs::path& runDirectory, const fs::path& dataDirectory) {
+std::string ProvideRingSound(const fs::path& runDirectory, const fs::path& executableDirectory) {
   const fs::path target = runDirectory / "WAV" / "ring.wav";
   std::error_code error;
   if (fs::exists(target, error)) return {};
-  const fs::path source = dataDirectory / "WAV" / "ring.wav";
-  const ReadResult shipped = ReadWholeFile(source);
-  if (!shipped.ok || shipped.missing)
-    return "cannot copy " + source.string() + ": " + (shipped.missing ? "not installed" : shipped.error);
+  const std::optional<fs::path> source = ShippedRingSound(executableDirectory);
+  if (!source)
+    return "找不到程序自带的提示音 WAV/ring.wav（在 " + executableDirectory.string() + " 旁边），无法放入运行目录";
+  const ReadResult shipped = ReadWholeFile(*source);
+  if (!shipped.ok || shipped.missing) return "无法复制提示音 " + source->string() + "：" + shipped.error;
   fs::create_directories(target.parent_path(), error);
-  if (error) return "cannot create " + target.parent_path().string() + ": " + error.message();
+  if (error) return CannotCreate(target.parent_path(), error);
   if (const FileResult written = ReplaceFileAtomically(target, shipped.bytes, Durability::Unsynced); !written)
     return written.error;
   return {};
@@ -68,9 +85,8 @@ RunDirectoryChoice ChooseRunDirectory(const fs::path& executableDirectory, const
   if (const std::optional<fs::path> data = UserDataDirectory(environment))
     return {*data, RunDirectorySource::UserData, {}};
   return {executableDirectory, RunDirectorySource::ProgramDirectory,
-          executableDirectory.string() +
-              " is not writable and neither XDG_DATA_HOME nor HOME names a directory "
-              "for the program's files"};
+          "程序所在的目录 " + executableDirectory.string() +
+              " 不可写，而 XDG_DATA_HOME 和 HOME 都没有指明存放程序文件的目录"};
 }
 
 fs::path InstalledDataDirectory(const fs::path& executableDirectory) {
@@ -81,15 +97,19 @@ ResolvedRunDirectory ResolveRunDirectory(const fs::path& executableDirectory, co
                                          const WritableTest& isWritable) {
   const RunDirectoryChoice choice = ChooseRunDirectory(executableDirectory, environment, isWritable);
   ResolvedRunDirectory resolved{choice.directory, choice.source, false, choice.error};
-  if (choice.source != RunDirectorySource::UserData) return resolved;
-
+  // The program's own directory holds what the build or the user put there.
+  if (choice.source == RunDirectorySource::ProgramDirectory) return resolved;
+  // A VELKOR_HOME that does not exist is not made: the name may be mistyped, and saving
+  // there reports it.
   std::error_code error;
+  if (choice.source == RunDirectorySource::VelkorHome && !fs::is_directory(choice.directory, error)) return resolved;
+
   resolved.created = fs::create_directories(choice.directory, error);
   if (error) {
-    resolved.error = "cannot create " + choice.directory.string() + ": " + error.message();
+    resolved.error = CannotCreate(choice.directory, error);
     return resolved;
   }
-  resolved.error = ProvideRingSound(choice.directory, InstalledDataDirectory(executableDirectory));
+  resolved.error = ProvideRingSound(choice.directory, executableDirectory);
   return resolved;
 }
 

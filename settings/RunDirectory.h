@@ -31,7 +31,7 @@ enum class RunDirectorySource {
 struct RunDirectoryChoice {
   std::filesystem::path directory;
   RunDirectorySource source = RunDirectorySource::ProgramDirectory;
-  std::string error;  // not empty when the user data directory is needed but cannot be named
+  std::string error;  // Chinese; not empty when the user data directory is needed but cannot be named
 };
 
 // Which directory holds Configuration.dll, LOG/ and WAV/ring.wav. Looks at nothing but
@@ -47,14 +47,16 @@ struct RunDirectoryChoice {
 struct ResolvedRunDirectory {
   std::filesystem::path directory;
   RunDirectorySource source = RunDirectorySource::ProgramDirectory;
-  bool created = false;  // first start: the user data directory did not exist yet
-  std::string error;     // empty when the directory is there with its ring.wav
+  bool created = false;  // first start: the directory did not exist yet
+  std::string error;     // empty when the directory is there with its ring.wav; Chinese otherwise
 };
 
-// Chooses the run directory and, when it is the user data directory, prepares it: creates
-// it on first start and copies WAV/ring.wav from the installed data directory when missing
-// (an existing one, perhaps the user's own sound, is kept). A directory is returned even
-// on error, so the program can start and report what it cannot save.
+// Chooses the run directory and, when it is the user data directory or an existing
+// VELKOR_HOME, prepares it: creates the user data directory on first start, and copies
+// WAV/ring.wav into the directory when missing (an existing one, perhaps the user's own
+// sound, is kept), from the installed data directory or else from the build's copy beside
+// the executable. A directory is returned even on error, so the program can start and
+// report (in Chinese) what it cannot save.
 [[nodiscard]] ResolvedRunDirectory ResolveRunDirectory(const std::filesystem::path& executableDirectory,
                                                        const EnvironmentLookup& environment,
                                                        const WritableTest& isWritable = DirectoryIsWritable);

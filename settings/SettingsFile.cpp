@@ -6,6 +6,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
+#include "settings/StorableValue.h"
 #include "text/Encoding.h"
 #include "text/IntegerValue.h"
 
@@ -84,6 +85,12 @@ SaveResult Save(const std::filesystem::path& file, const Settings& settings, Pas
     show(gbk::kInfoTitle, gbk::kNoTakerAccount);
     return result;
   }
+  // A value the file would give back changed is refused, all of them in one box.
+  if (const std::vector<std::string> refusals = StoredValueRefusals(settings); !refusals.empty()) {
+    show(gbk::kInfoTitle, text::Utf8ToGbk(RefusalBoxText(refusals)));
+    result.refused = true;
+    return result;
+  }
   if (settings.depositMin.empty()) {
     show(gbk::kInfoTitle, gbk::kNoDepositMin);
   } else if (settings.depositMax.empty()) {
@@ -95,6 +102,7 @@ SaveResult Save(const std::filesystem::path& file, const Settings& settings, Pas
   const bool inStore = store != nullptr && store->Available() && store->Store(settings.userName, settings.password);
 
   IniFileUpdate update(file);
+  // A refused write (a line break) makes the store fail; nothing is written then.
   const auto write = [&](std::string_view key, std::string_view value) { update.Write(gbk::kSection, key, value); };
   write(kUserName, settings.userName);
   write(kPassword, inStore ? std::string_view() : std::string_view(settings.password));

@@ -49,11 +49,14 @@ struct [[nodiscard]] SaveResult {
   std::vector<MessageBoxText> messages;
   // The settings file was replaced with the new values.
   bool written = false;
+  // A value could not be stored to come back as typed: the box says which and why, and
+  // nothing was written.
+  bool refused = false;
   // The file was written with the password in plain (no secret store took it); the
   // window logs this once. Never set when nothing was written.
   bool passwordInFile = false;
-  // When the file could not be written: the system's reason (UTF-8 path and English
-  // reason; the failure box carries it in GBK). Empty otherwise.
+  // When the file could not be written: what failed and why, in Chinese (UTF-8; the
+  // failure box carries it in GBK). Empty otherwise.
   std::string error;
 };
 
@@ -70,10 +73,12 @@ struct [[nodiscard]] SaveResult {
 [[nodiscard]] Settings LoadSettings(const std::filesystem::path& file, PasswordStore& store);
 
 // SaveSettings: the three required fields (empty means exactly the empty
-// text) stop the save with their box and leave the file untouched; then at most one
-// deposit warning; then the 22 keys (19 stored fields, the zones as 4 keys), in order, into section "保存配置", stored
-// at once and atomically (same bytes as 22 WritePrivateProfileStringA calls); then the box "保存配置成功！" -- or, when
-// the file cannot be written, a failure box with the system's reason instead, the old file left as it was.
+// text) stop the save with their box and leave the file untouched; then values the file
+// cannot give back as they are (StoredValueRefusals) stop it with one box naming each
+// field and its problem; then at most one deposit warning; then the 22 keys (19 stored fields, the zones as 4 keys), in
+// order, into section "保存配置", stored at once and atomically (same bytes as 22 WritePrivateProfileStringA calls);
+// then the box "保存配置成功！" -- or, when the file cannot be written, a failure box with the system's reason instead,
+// the old file left as it was.
 SaveResult SaveSettings(const std::filesystem::path& file, const Settings& settings);
 
 // As above, keeping the password in the secret store when one is available and takes

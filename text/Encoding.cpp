@@ -80,6 +80,18 @@ Converter& GbkToUtf8Converter() {
   return c;
 }
 
+// Every byte of 0x80 and above is a lead byte 0x81..0xFE followed by a trail byte.
+bool AllDoubleByteCharactersWhole(std::string_view gbk) {
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    if (lead < 0x80) continue;
+    if (lead == 0x80 || lead == 0xFF || i + 1 >= gbk.size()) return false;
+    const auto trail = static_cast<unsigned char>(gbk[++i]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
@@ -122,6 +134,32 @@ std::string GbkToUtf8(std::string_view gbk) {
     gbk.remove_prefix(pair ? 2 : 1);
   }
   return out;
+}
+
+std::optional<std::string> TryUtf8ToGbk(std::string_view utf8) {
+  Converter& c = Utf8ToGbkConverter();
+  if (!c.ok()) return std::nullopt;
+  std::string out;
+  out.reserve(utf8.size());
+  int error = 0;
+  if (c.Run(utf8, out, error) != utf8.size() || error != 0) return std::nullopt;
+  // iconv gives the euro sign the single byte 0x80, which the program's GBK texts would
+  // take for the first byte of a double-byte character; it counts as missing, as would a
+  // character that came back as another.
+  if (!AllDoubleByteCharactersWhole(out) || GbkToUtf8(out) != utf8) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> FirstCharacterWithoutGbk(std::string_view utf8) {
+  if (TryUtf8ToGbk(utf8)) return std::nullopt;
+  while (!utf8.empty()) {
+    const std::size_t length = Utf8SequenceLength(utf8);
+    if (length == 0) return std::string("\xEF\xBF\xBD");
+    const std::string_view character = utf8.substr(0, length);
+    if (!TryUtf8ToGbk(character)) return std::string(character);
+    utf8.remove_prefix(length);
+  }
+  return std::nullopt;  // every character fits alone (the converter itself failed)
 }
 
 }  // namespace velkor::text

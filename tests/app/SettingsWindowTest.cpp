@@ -183,12 +183,15 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(FileBytes(fixture.settingsFile()), before);
   }
 
-  void aSingleBlankCountsAsFilled() {
+  // Filled, so not "请添写你的用户名！"; but the file would give it back empty, so refused.
+  void aSingleBlankCountsAsFilledAndIsRefused() {
     WindowFixture fixture;
     FillRequiredFields(fixture);
     Type(fixture, QStringLiteral("编辑框_用户名"), QStringLiteral(" "));
     ClickSave(fixture);
-    QCOMPARE(BoxTexts(fixture.dialogs), QStringList{QStringLiteral("保存配置成功|保存配置成功！")});
+    QCOMPARE(BoxTexts(fixture.dialogs),
+             QStringList{QStringLiteral("信息：|配置没有保存：\n“用户名”的开头或结尾有空白，保存后读回时会被去掉，"
+                                        "请删去这些空白。")});
   }
 
   void depositWarningGoesBeforeTheSave_data() {
@@ -279,14 +282,24 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(fixture.live().ShopArea(), selection);
   }
 
-  void longBlacklistIsSavedWhole() {
+  // The file gives back at most 10,239 bytes of a value: a longer blacklist is refused
+  // rather than cut short at the next start, and the file keeps what it held.
+  void longBlacklistIsRefused() {
     WindowFixture fixture;
     FillRequiredFields(fixture);
+    ClickSave(fixture);
+    const std::string before = FileBytes(fixture.settingsFile());
     QString blacklist;
     for (int i = 0; i < 3000; ++i) blacklist += QStringLiteral("名%1,").arg(i);
     fixture.Find<QLineEdit>(QStringLiteral("编辑框_过滤"))->setText(blacklist);
+    fixture.dialogs.boxes.clear();
     ClickSave(fixture);
-    QVERIFY(FileLines(fixture.settingsFile()).contains(QStringLiteral("过滤内容=") + blacklist));
+    const int bytes = static_cast<int>(blacklist.toUtf8().size()) - 3000;  // 名 is 3 bytes in UTF-8, 2 in GBK
+    QCOMPARE(BoxTexts(fixture.dialogs),
+             QStringList{QStringLiteral("信息：|配置没有保存：\n“发布方黑名单”太长（%1 字节），配置文件最多只能读回 "
+                                        "10239 字节。")
+                             .arg(bytes)});
+    QCOMPARE(FileBytes(fixture.settingsFile()), before);
   }
 };
 

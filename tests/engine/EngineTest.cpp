@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,7 +130,7 @@ class EngineTest : public ::testing::Test {
   // How many of the day's history records on disk name the publisher.
   int RecordsOnDisk(const char* publisher) const {
     PublisherHistory saved(m_dir.path(), [] { return kToday; });
-    saved.LoadPublisherHistory();
+    (void)saved.Load();
     return saved.AcceptedFrom(publisher);
   }
 
@@ -187,6 +188,35 @@ TEST_F(EngineTest, AWonTaskIsAnnouncedRecordedAndCounted) {
   EXPECT_EQ(RecordsOnDisk("seller_a"), 1);
   EXPECT_EQ(m_events.State(), WorkState::Idle);
   EXPECT_EQ(m_engine->lastWorkEnd(), WorkEnd::TargetReached);
+}
+
+TEST_F(EngineTest, AnUnreadableHistoryFileIsKeptAsideAndSaidInRed) {
+  const std::filesystem::path file = m_dir.path() / "LOG" / "20100621.XML";
+  std::ofstream(file, std::ios::binary) << "<list><config><miss><name>cut short";
+  m_engine->LoadPublisherHistory();
+  const auto problems = m_events.CallsOf(Kind::Problem);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].text.find(G("无法读取")), std::string::npos);
+  EXPECT_TRUE(EndsWith(problems[0].text, "\r\n"));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  int keptAside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir.path() / "LOG")) {
+    keptAside += entry.path().filename().string().rfind("20100621.XML.bad-", 0) == 0;
+  }
+  EXPECT_EQ(keptAside, 1);
+}
+
+TEST_F(EngineTest, AFailedHistorySaveIsSaidAndTheWinStillCounts) {
+  // LOG is a file: the day's history cannot be written.
+  std::filesystem::remove_all(m_dir.path() / "LOG");
+  std::ofstream(m_dir.path() / "LOG") << "x";
+  m_platform.AddTask(Task(1, "seller_a"));
+  RunToTheEnd();
+  const auto problems = m_events.CallsOf(Kind::Problem);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].text.rfind(G("发布人记录保存失败"), 0), 0u) << text::GbkToUtf8(problems[0].text);
+  EXPECT_EQ(m_engine->grabbedCount(), 1);
+  EXPECT_EQ(m_events.CallsOf(Kind::Accepted).size(), 1u);
 }
 
 TEST_F(EngineTest, ListUrlsCarryTheDayStampAndFollowTheCheckedZones) {

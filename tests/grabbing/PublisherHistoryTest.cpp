@@ -38,7 +38,7 @@ const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"gb2312\"?>";
 
 TEST_F(PublisherHistoryTest, TwoAcceptancesAreWrittenByteForByte) {
   auto history = MakeHistory();
-  history.LoadPublisherHistory();
+  (void)history.Load();
   EXPECT_EQ(history.AcceptedFrom("A"), 0);
   // The directory LOG does not exist yet: it is created rather than losing the record.
   ASSERT_TRUE(history.Record("A"));
@@ -61,7 +61,7 @@ TEST_F(PublisherHistoryTest, EscapesRoundTripAndQuotIsLeftAsItIs) {
   const std::string zhang = text::Utf8ToGbk("张三");
   {
     auto history = MakeHistory();
-    history.LoadPublisherHistory();
+    (void)history.Load();
     ASSERT_TRUE(history.Record("A&B<1>"));
     ASSERT_TRUE(history.Record("say \"hi\" it's"));
     ASSERT_TRUE(history.Record(zhang));
@@ -71,14 +71,14 @@ TEST_F(PublisherHistoryTest, EscapesRoundTripAndQuotIsLeftAsItIs) {
     EXPECT_NE(file.find("<name>" + zhang + "</name>"), std::string::npos);
   }
   auto reloaded = MakeHistory();
-  reloaded.LoadPublisherHistory();
+  (void)reloaded.Load();
   EXPECT_EQ(reloaded.AcceptedFrom("A&B<1>"), 1);
   EXPECT_EQ(reloaded.AcceptedFrom("say \"hi\" it's"), 1);
   EXPECT_EQ(reloaded.AcceptedFrom(zhang), 1);
 
   // A name stored by another tool with the standard &quot; keeps those six characters.
   Write(FileOf(m_today), kDeclaration + "<list><config><miss><name>x&quot;y&lt;</name></miss></config></list>");
-  reloaded.LoadPublisherHistory();
+  (void)reloaded.Load();
   EXPECT_EQ(reloaded.AcceptedFrom("x&quot;y<"), 1);
 }
 
@@ -90,7 +90,7 @@ TEST_F(PublisherHistoryTest, ReadsOtherDocumentsByPosition) {
         "    <rec><who>alice</who><when>1</when></rec>\n    <rec/>\n    <rec><who/></rec>\n  </box>\n"
         "  <other>ignored</other>\n</root>\n");
   auto history = MakeHistory();
-  history.LoadPublisherHistory();
+  (void)history.Load();
   EXPECT_EQ(history.AcceptedFrom("alice"), 1);
   EXPECT_EQ(history.AcceptedFrom(""), 2);  // the two records without a name
   // The next acceptance goes into that same container and the whole document is rewritten.
@@ -114,7 +114,7 @@ TEST_F(PublisherHistoryTest, HostileFilesGiveANewDocument) {
   for (const std::string& bytes : cases) {
     Write(FileOf(m_today), bytes);
     auto history = MakeHistory();
-    history.LoadPublisherHistory();
+    (void)history.Load();
     EXPECT_EQ(history.AcceptedFrom("A"), 0);
     // The first save of the day replaces the broken file.
     ASSERT_TRUE(history.Record("A"));
@@ -125,11 +125,11 @@ TEST_F(PublisherHistoryTest, HostileFilesGiveANewDocument) {
 TEST_F(PublisherHistoryTest, ARestartOnTheSameDayCountsTheDaysRecordsAndADayLaterWritesTheNewFile) {
   {
     auto history = MakeHistory();
-    history.LoadPublisherHistory();
+    (void)history.Load();
     ASSERT_TRUE(history.Record("A"));
   }
   auto history = MakeHistory();
-  history.LoadPublisherHistory();
+  (void)history.Load();
   EXPECT_EQ(history.AcceptedFrom("A"), 1);
   // Past midnight the run keeps its records and writes them with the new one to the new day.
   const LocalDate first = m_today;
@@ -147,7 +147,7 @@ TEST_F(PublisherHistoryTest, AFailedSaveKeepsTheRecordInMemory) {
   // LOG is a file, so the directory cannot be made and the save fails.
   std::ofstream(m_dir.path() / "LOG") << "x";
   auto history = MakeHistory();
-  history.LoadPublisherHistory();
+  (void)history.Load();
   EXPECT_FALSE(history.Record("A"));
   EXPECT_EQ(history.AcceptedFrom("A"), 1);
 }

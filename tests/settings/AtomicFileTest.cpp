@@ -79,7 +79,7 @@ TEST(ReplaceFileAtomically, MissingDirectoryFailsWithTheReason) {
   velkor::testing::TempDir dir;
   const FileResult result = ReplaceFileAtomically(dir.path() / "no" / "Configuration.dll", "x");
   EXPECT_FALSE(result);
-  EXPECT_NE(result.error.find("No such file or directory"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, "无法在目录 " + (dir.path() / "no").string() + " 中创建文件：文件或目录不存在");
 }
 
 TEST(ReplaceFileAtomically, ReadOnlyDirectoryFailsAndLeavesTheOldFile) {
@@ -96,7 +96,7 @@ TEST(ReplaceFileAtomically, ReadOnlyDirectoryFailsAndLeavesTheOldFile) {
   const FileResult result = ReplaceFileAtomically(file, "new");
   ::chmod(sub.c_str(), 0700);
   EXPECT_FALSE(result);
-  EXPECT_NE(result.error.find("Permission denied"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, "无法在目录 " + sub.string() + " 中创建文件：没有权限");
   EXPECT_EQ(ReadBytes(file), "old");
   EXPECT_EQ(EntriesIn(sub), 1u);
 }
@@ -117,7 +117,7 @@ TEST(ReplaceFileAtomically, FailedWriteLeavesTheOldFileAndNoTemporary) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(result);
-  EXPECT_NE(result.error.find("File too large"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, "无法写入文件 " + file.string() + "：文件太大");
   EXPECT_EQ(ReadBytes(file), "old contents");
   EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
@@ -131,6 +131,23 @@ TEST(ReplaceFileAtomically, ADirectoryInTheFilesPlaceIsNotReplaced) {
   EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
+// The user marked the file read-only: the rename would replace it all the same (and does
+// so for root, whom no mode stops), so the mark is honoured before anything is written.
+TEST(ReplaceFileAtomically, AReadOnlyFileStaysAsItWasWithItsMode) {
+  for (const mode_t mode : {mode_t{0444}, mode_t{0400}, mode_t{0}}) {
+    velkor::testing::TempDir dir;
+    const auto file = dir.path() / "Configuration.dll";
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    const FileResult result = ReplaceFileAtomically(file, "new");
+    EXPECT_FALSE(result) << "mode " << mode;
+    EXPECT_EQ(result.error, "文件 " + file.string() + " 是只读的，没有改动它");
+    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_EQ(ModeOf(file), mode);
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+  }
+}
+
 TEST(ReadWholeFile, TellsMissingFromUnreadable) {
   velkor::testing::TempDir dir;
   const ReadResult missing = ReadWholeFile(dir.path() / "absent");
@@ -138,6 +155,7 @@ TEST(ReadWholeFile, TellsMissingFromUnreadable) {
   EXPECT_TRUE(missing.missing);
   const ReadResult directory = ReadWholeFile(dir.path());
   EXPECT_FALSE(directory.ok);
+  EXPECT_EQ(directory.error, dir.path().string() + " 不是普通文件");
   WriteBytes(dir.path() / "f", std::string("a\0b", 3));
   const ReadResult file = ReadWholeFile(dir.path() / "f");
   EXPECT_TRUE(file.ok);
@@ -150,7 +168,7 @@ TEST(ReadWholeFile, AFifoDoesNotBlock) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const ReadResult result = ReadWholeFile(fifo);
   EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, fifo.string() + " 不是普通文件");
 }
 
 }  // namespace

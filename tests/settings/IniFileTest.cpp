@@ -167,14 +167,14 @@ TEST(IniFileWrite, ReplacesKeyLineInPlaceAndKeepsEveryOtherByte) {
   const std::string original = ReadBytes(Fixture("config_odd_lines.ini"));
   IniFile ini(original);
   ASSERT_EQ(ReadKey(ini, "用户名"), "old name");
-  ini.Write(kSection, G("用户名"), G("新名字"));
+  ASSERT_TRUE(ini.Write(kSection, G("用户名"), G("新名字")));
   std::string expected = original;
   const std::string oldLine = G("  用户名 = old name  \r\n");
   expected.replace(expected.find(oldLine), oldLine.size(), G("用户名=新名字\r\n"));
   EXPECT_EQ(ini.bytes(), expected);
 
   // A line that ended in a lone LF is rewritten with CR LF; the rest stays.
-  ini.Write(kSection, G("密码"), "new secret");
+  ASSERT_TRUE(ini.Write(kSection, G("密码"), "new secret"));
   const std::string lfLine = G("密码=secret\n");
   expected.replace(expected.find(lfLine), lfLine.size(), G("密码=new secret\r\n"));
   EXPECT_EQ(ini.bytes(), expected);
@@ -183,7 +183,7 @@ TEST(IniFileWrite, ReplacesKeyLineInPlaceAndKeepsEveryOtherByte) {
 TEST(IniFileWrite, NewKeyGoesAfterLastLineOfItsSectionBeforeTrailingBlankLines) {
   const std::string original = ReadBytes(Fixture("config_odd_lines.ini"));
   IniFile ini(original);
-  ini.Write(kSection, G("小号"), "taker");
+  ASSERT_TRUE(ini.Write(kSection, G("小号"), "taker"));
   std::string expected = original;
   const std::string anchor = G("密码=secret\n");
   expected.insert(expected.find(anchor) + anchor.size(), G("小号=taker\r\n"));
@@ -195,30 +195,30 @@ TEST(IniFileWrite, NewSectionGoesAtTheEndAfterEndingAnUnterminatedLastLine) {
   const std::string original = ReadBytes(Fixture("config_odd_lines.ini"));
   ASSERT_NE(original.back(), '\n');
   IniFile ini(original);
-  ini.Write(G("新节"), "k", "v");
+  ASSERT_TRUE(ini.Write(G("新节"), "k", "v"));
   EXPECT_EQ(ini.bytes(), original + "\r\n" + G("[新节]\r\nk=v\r\n"));
 
   // The unterminated last line belongs to the section written to.
   IniFile last(original);
-  last.Write(G("最后"), "y", "2");
+  ASSERT_TRUE(last.Write(G("最后"), "y", "2"));
   EXPECT_EQ(last.bytes(), original + "\r\ny=2\r\n");
   EXPECT_EQ(last.Read(G("最后"), "x"), "1");
 }
 
 TEST(IniFileWrite, KeyIntoASectionWhoseHeaderIsTheLastLine) {
   IniFile ini(std::string("[a]\r\nx=1\r\n[s]"));
-  ini.Write("s", "k", "v");
+  ASSERT_TRUE(ini.Write("s", "k", "v"));
   EXPECT_EQ(ini.bytes(), "[a]\r\nx=1\r\n[s]\r\nk=v\r\n");
   IniFile empty(std::string("[s]\r\n\r\n\r\n[t]\r\n"));
-  empty.Write("s", "k", "v");
+  ASSERT_TRUE(empty.Write("s", "k", "v"));
   EXPECT_EQ(empty.bytes(), "[s]\r\nk=v\r\n\r\n\r\n[t]\r\n");
 }
 
 TEST(IniFileWrite, WritesIntoTheFirstSectionAndFirstKeyOfAName) {
   const std::string original = ReadBytes(Fixture("config_duplicate_sections.ini"));
   IniFile ini(original);
-  ini.Write(kSection, G("用户名"), "new");
-  ini.Write(kSection, G("小号"), "t");  // present only in the second section: new in the first
+  ASSERT_TRUE(ini.Write(kSection, G("用户名"), "new"));
+  ASSERT_TRUE(ini.Write(kSection, G("小号"), "t"));  // present only in the second section: new in the first
   std::string expected = original;
   expected.replace(expected.find(G("用户名=first\r\n")), G("用户名=first\r\n").size(), G("用户名=new\r\n"));
   expected.insert(expected.find("Key=Mixed\r\n") + 11, G("小号=t\r\n"));
@@ -228,8 +228,8 @@ TEST(IniFileWrite, WritesIntoTheFirstSectionAndFirstKeyOfAName) {
 
 TEST(IniFileWrite, ValuesAreWrittenAsGivenAndQuotesStrippedOnRead) {
   IniFile ini;
-  ini.Write("s", "k", "\"quoted\"");
-  ini.Write("s", "b", "  padded  ");
+  ASSERT_TRUE(ini.Write("s", "k", "\"quoted\""));
+  ASSERT_TRUE(ini.Write("s", "b", "  padded  "));
   EXPECT_EQ(ini.bytes(), "[s]\r\nk=\"quoted\"\r\nb=  padded  \r\n");
   EXPECT_EQ(ini.Read("s", "k"), "quoted");
   EXPECT_EQ(ini.Read("s", "b"), "padded");
@@ -237,13 +237,13 @@ TEST(IniFileWrite, ValuesAreWrittenAsGivenAndQuotesStrippedOnRead) {
 
 TEST(IniFileWrite, TextsEndAtTheirFirstNul) {
   IniFile ini;
-  ini.Write(std::string("s\0x", 3), std::string("k\0y", 3), std::string("v\0z", 3));
+  ASSERT_TRUE(ini.Write(std::string("s\0x", 3), std::string("k\0y", 3), std::string("v\0z", 3)));
   EXPECT_EQ(ini.bytes(), "[s]\r\nk=v\r\n");
 }
 
 TEST(IniFileWrite, KeyLineCaseOfAnExistingKeyIsReplacedByTheWrittenName) {
   IniFile ini(std::string("[S]\r\nKEY=1\r\n"));
-  ini.Write("s", "key", "2");
+  ASSERT_TRUE(ini.Write("s", "key", "2"));
   EXPECT_EQ(ini.bytes(), "[S]\r\nkey=2\r\n");
 }
 
@@ -273,6 +273,43 @@ TEST(IniFileUpdate, BatchStoreEqualsSequentialWrites) {
   }
 }
 
+// A value pasted with its line breaks used to be written raw: the file gained lines, a
+// pasted "[x]" opened a section, and only the first line read back.
+TEST(IniFile, AValueWithALineBreakIsRefusedAndNothingChanges) {
+  const std::string before = "[s]\r\nk=old\r\n[t]\r\nu=1\r\n";
+  for (const std::string value : {"a\r\nb", "a\nb", "a\rb", "line\r\n[x]\r\ny=1", "end\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(value));
+    IniFile ini(before);
+    const FileResult result = ini.Write("s", "k", value);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, "配置项“k”含有换行，不能写入配置文件");
+    EXPECT_EQ(ini.bytes(), before);
+  }
+  IniFile ini(before);
+  EXPECT_FALSE(ini.Write("s", "k\n", "v"));
+  EXPECT_FALSE(ini.Write("s\r\n[t]", "k", "v"));
+  EXPECT_EQ(ini.bytes(), before);
+}
+
+TEST(IniFileUpdate, ARefusedWriteStoresNothing) {
+  velkor::testing::TempDir dir;
+  const auto file = dir.path() / "Configuration.dll";
+  const std::string before = "[" + kSection + "]\r\n" + G("过滤内容") + "=old\r\n";
+  WriteBytes(file, before);
+  IniFileUpdate update(file);
+  update.Write(kSection, G("用户名"), "name");
+  update.Write(kSection, G("过滤内容"), "a\r\nb");
+  update.Write(kSection, G("小号"), "taker");
+  const FileResult stored = update.Store();
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(stored.error, "配置项“过滤内容”含有换行，不能写入配置文件");
+  EXPECT_EQ(ReadBytes(file), before);
+
+  const FileResult one = WriteProfileString(file, kSection, G("过滤内容"), "a\nb");
+  EXPECT_FALSE(one);
+  EXPECT_EQ(ReadBytes(file), before);
+}
+
 TEST(IniFileUpdate, AnExistingFileThatCannotBeReadIsNotReplaced) {
   velkor::testing::TempDir dir;
   const auto file = dir.path() / "Configuration.dll";
@@ -281,7 +318,7 @@ TEST(IniFileUpdate, AnExistingFileThatCannotBeReadIsNotReplaced) {
   update.Write("s", "k", "v");
   const FileResult result = update.Store();
   EXPECT_FALSE(result);
-  EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, file.string() + " 不是普通文件");
   EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
@@ -301,7 +338,7 @@ TEST(IniFileProperty, WrittenValueReadsBackInAnyDocument) {
     const int valueLength = static_cast<int>(random() % 6);
     for (int i = 0; i < valueLength; ++i) value.push_back(valueAlphabet[random() % valueAlphabet.size()]);
     (void)ini.Read(section, key);
-    ini.Write(section, key, value);
+    ASSERT_TRUE(ini.Write(section, key, value));
     ASSERT_EQ(ini.Read(section, key), value) << "document: " << ::testing::PrintToString(bytes);
     // Written lines end in CR LF.
     ASSERT_NE(ini.bytes().find(key + "=" + value + "\r\n"), std::string::npos);

@@ -224,16 +224,54 @@ TEST_F(ResolveRunDirectoryTest, AWritableProgramDirectoryIsUsedAndNothingIsMade)
   EXPECT_FALSE(fs::exists(m_bin / "WAV"));
 }
 
-TEST_F(ResolveRunDirectoryTest, VelkorHomeIsTakenAsItIs) {
+// A fresh VELKOR_HOME gets the sound, as the user data directory does.
+TEST_F(ResolveRunDirectoryTest, AFreshVelkorHomeGetsTheInstalledSound) {
   const fs::path home = m_temp.path() / "velkor-home";
+  fs::create_directories(home);
   const ResolvedRunDirectory resolved = ResolveRunDirectory(
       m_bin, Environment({{"VELKOR_HOME", home.string()}, {"XDG_DATA_HOME", (m_temp.path() / "data").string()}}),
       Writable(false));
   EXPECT_EQ(resolved.directory, home);
   EXPECT_EQ(resolved.source, RunDirectorySource::VelkorHome);
   EXPECT_FALSE(resolved.created);
-  EXPECT_FALSE(fs::exists(home));
+  EXPECT_EQ(resolved.error, "");
+  EXPECT_EQ(ReadFile(home / "WAV" / "ring.wav"), kShippedSound);
   EXPECT_FALSE(fs::exists(m_temp.path() / "data"));
+}
+
+// A VELKOR_HOME that does not exist is taken as it is and not made.
+TEST_F(ResolveRunDirectoryTest, AMissingVelkorHomeIsNotMade) {
+  const fs::path home = m_temp.path() / "not-there" / "velkor-home";
+  const ResolvedRunDirectory resolved =
+      ResolveRunDirectory(m_bin, Environment({{"VELKOR_HOME", home.string()}}), Writable(false));
+  EXPECT_EQ(resolved.directory, home);
+  EXPECT_EQ(resolved.source, RunDirectorySource::VelkorHome);
+  EXPECT_FALSE(resolved.created);
+  EXPECT_EQ(resolved.error, "");
+  EXPECT_FALSE(fs::exists(m_temp.path() / "not-there"));
+}
+
+// A program run from its build directory has no share/velkor: the copy beside it serves.
+TEST_F(ResolveRunDirectoryTest, AnEmptyVelkorHomeGetsTheBuildsSoundBesideTheProgram) {
+  const fs::path build = m_temp.path() / "build" / "cli";
+  WriteFile(build / "WAV" / "ring.wav", "RIFF the build's chime");
+  const fs::path home = m_temp.path() / "empty-home";
+  fs::create_directories(home);
+  const ResolvedRunDirectory resolved =
+      ResolveRunDirectory(build, Environment({{"VELKOR_HOME", home.string()}}), DirectoryIsWritable);
+  EXPECT_EQ(resolved.directory, home);
+  EXPECT_FALSE(resolved.created);
+  EXPECT_EQ(resolved.error, "");
+  EXPECT_EQ(ReadFile(home / "WAV" / "ring.wav"), "RIFF the build's chime");
+}
+
+TEST_F(ResolveRunDirectoryTest, TheUsersOwnSoundInVelkorHomeIsKept) {
+  const fs::path home = m_temp.path() / "velkor-home";
+  WriteFile(home / "WAV" / "ring.wav", "the user's own sound");
+  const ResolvedRunDirectory resolved =
+      ResolveRunDirectory(m_bin, Environment({{"VELKOR_HOME", home.string()}}), Writable(false));
+  EXPECT_EQ(resolved.error, "");
+  EXPECT_EQ(ReadFile(home / "WAV" / "ring.wav"), "the user's own sound");
 }
 
 TEST_F(ResolveRunDirectoryTest, AProgramDirectoryNoOneCanWriteLeadsToTheUserDataDirectory) {
@@ -246,7 +284,8 @@ TEST_F(ResolveRunDirectoryTest, AProgramDirectoryNoOneCanWriteLeadsToTheUserData
   EXPECT_EQ(resolved.source, RunDirectorySource::UserData);
   EXPECT_TRUE(resolved.created);
   // Nothing is shipped beside that program, which is reported.
-  EXPECT_NE(resolved.error.find("ring.wav"), std::string::npos) << resolved.error;
+  EXPECT_EQ(resolved.error, "找不到程序自带的提示音 WAV/ring.wav（在 " + (m_temp.path() / "plain-file" / "bin").string() +
+                                " 旁边），无法放入运行目录");
   EXPECT_FALSE(fs::exists(data / "velkor" / "WAV" / "ring.wav"));
 }
 
@@ -257,7 +296,7 @@ TEST_F(ResolveRunDirectoryTest, ADirectoryThatCannotBeMadeIsReported) {
       ResolveRunDirectory(m_bin, Environment({{"XDG_DATA_HOME", data.string()}}), Writable(false));
   EXPECT_EQ(resolved.directory, data / "velkor");
   EXPECT_FALSE(resolved.created);
-  EXPECT_NE(resolved.error.find("cannot create"), std::string::npos) << resolved.error;
+  EXPECT_EQ(resolved.error, "无法创建目录 " + (data / "velkor").string() + "：路径中有一段不是目录");
 }
 
 }  // namespace

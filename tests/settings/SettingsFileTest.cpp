@@ -115,17 +115,15 @@ TEST_F(SettingsFileTest, LoadSaveLoadRoundTripKeepsEveryStoredField) {
   s.autoFilter = s.soundAlert = s.praiseNowNoText = s.praiseDay1Text = s.praiseDay2Text = s.praiseDay3Text = true;
   s.confirmPayment = s.praiseNowText = false;
   s.targetCount = G("１２");  // full-width digits are kept as typed
-  s.depositMin = " ";         // a blank is not empty
+  s.publisherBlacklist = G("甲, 乙，　丙");
   ASSERT_TRUE(SaveSettings(File(), s).written);
   const Settings loaded = LoadSettings(File());
   EXPECT_EQ(loaded.targetCount, G("１２"));
-  EXPECT_EQ(loaded.depositMin, "");  // blanks around a value are not read back, as on Windows
-  s.depositMin = "";
   EXPECT_EQ(loaded, s);
   const std::string bytes = ReadBytes(File());
   ASSERT_TRUE(SaveSettings(File(), loaded).written);
   EXPECT_EQ(LoadSettings(File()), loaded);
-  EXPECT_NE(ReadBytes(File()), bytes);  // only the blank of 担保金大于 went
+  EXPECT_EQ(ReadBytes(File()), bytes);  // nothing stored changes on the way round
 }
 
 TEST_F(SettingsFileTest, NothingSelectedIsStoredAsMinusOne) {
@@ -175,14 +173,78 @@ TEST_F(SettingsFileTest, EmptyUserNameAndPasswordShowOnlyTheUserNameMessage) {
   EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
-TEST_F(SettingsFileTest, ASingleBlankIsNotEmpty) {
+// A single blank is not empty, so no "请添写" box; but the file would give it back empty,
+// so the save is refused for each such field and nothing is written.
+TEST_F(SettingsFileTest, ASingleBlankIsNotEmptyAndIsRefused) {
+  WriteBytes(File(), kAllFieldsExampleFile);
   Settings s = AllFieldsExample();
   s.userName = " ";
   s.password = " ";
   s.takerAccount = " ";
   const SaveResult result = SaveSettings(File(), s);
-  EXPECT_TRUE(result.written);
-  EXPECT_EQ(result.messages, std::vector<MessageBoxText>{kSaved});
+  EXPECT_FALSE(result.written);
+  EXPECT_TRUE(result.refused);
+  EXPECT_EQ(result.messages,
+            std::vector<MessageBoxText>{Box("配置没有保存：\n"
+                                            "“用户名”的开头或结尾有空白，保存后读回时会被去掉，请删去这些空白。\n"
+                                            "“密码”的开头或结尾有空白，保存后读回时会被去掉，请删去这些空白。\n"
+                                            "“接手小号”的开头或结尾有空白，保存后读回时会被去掉，请删去这些空白。")});
+  EXPECT_EQ(ReadBytes(File()), kAllFieldsExampleFile);
+}
+
+// What the file cannot give back as it was typed is refused on "保存配置", and the file
+// keeps its bytes: a password with a blank before it (today the next login failed with
+// it), a pasted line break (today the file gained a section), a quoted value.
+TEST_F(SettingsFileTest, ValuesThatWouldComeBackChangedAreRefusedAndNothingIsWritten) {
+  struct Case {
+    std::string Settings::*field;
+    std::string value;
+    const char* box;
+  };
+  const Case cases[] = {
+      {&Settings::password, " secret", "“密码”的开头或结尾有空白，保存后读回时会被去掉，请删去这些空白。"},
+      {&Settings::password, G("secret　"), "“密码”的开头或结尾有全角空格，登录时会被去掉，请删去。"},
+      {&Settings::publisherBlacklist, G("甲\r\n[x]\r\n乙"), "“发布方黑名单”含有换行，请改成一行。"},
+      {&Settings::soundPath, "\"/tmp/a.wav\"", "“自定义提示音”的两端是一对引号，读回时引号会被去掉，请去掉这对引号。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    WriteBytes(File(), kAllFieldsExampleFile);
+    Settings s = AllFieldsExample();
+    s.*c.field = c.value;
+    s.depositMin = "";  // the warning would come after the refusal; it is not shown
+    const SaveResult result = SaveSettings(File(), s);
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.messages, std::vector<MessageBoxText>{Box(std::string("配置没有保存：\n") + c.box)});
+    EXPECT_EQ(ReadBytes(File()), kAllFieldsExampleFile);
+  }
+}
+
+// A settings file that the program's earlier version wrote loads as it was written, and
+// saving what it loaded writes the same bytes again.
+TEST_F(SettingsFileTest, AFileOfTheEarlierVersionLoadsUnchanged) {
+  WriteBytes(File(), ReadBytes(Fixture("config_saved_by_version_3.ini")));
+  const Settings loaded = LoadSettings(File());
+  Settings expected;
+  expected.userName = G("王小明");
+  expected.password = "pa ss=word";
+  expected.shopArea = 2;
+  expected.takerAccount = G("小号乙");
+  expected.depositMin = "0";
+  expected.depositMax = G("１５０");
+  expected.targetCount = "20";
+  expected.zones = {true, true, false, true};
+  expected.perPublisherLimit = "2";
+  expected.autoFilter = true;
+  expected.soundAlert = true;
+  expected.praiseNowNoText = true;
+  expected.praiseDay3Text = true;
+  expected.soundPath = "";
+  expected.publisherBlacklist = G("张三，李四, 王五");
+  EXPECT_EQ(loaded, expected);
+  const SaveResult saved = SaveSettings(File(), loaded);
+  ASSERT_TRUE(saved.written);
+  EXPECT_EQ(ReadBytes(File()), ReadBytes(Fixture("config_saved_by_version_3.ini")));
 }
 
 TEST_F(SettingsFileTest, LowerDepositEmptyWarnsThenSavesWithItEmpty) {
@@ -211,26 +273,39 @@ TEST_F(SettingsFileTest, BothDepositBoundsEmptyShowOnlyTheFirstWarning) {
   EXPECT_EQ(result.messages, (std::vector<MessageBoxText>{Box("请设置担保金最小单位！"), kSaved}));
 }
 
-TEST_F(SettingsFileTest, LongBlacklistIsSavedWholeAndReadBackCutTo10239Bytes) {
+// A blacklist the file could only give back cut short is refused; one written into the
+// file by other means still reads back as its first 10,239 bytes.
+TEST_F(SettingsFileTest, LongBlacklistIsRefusedAndOneInTheFileIsReadBackCutTo10239Bytes) {
   Settings s = AllFieldsExample();
   s.publisherBlacklist.clear();
   for (int i = 0; s.publisherBlacklist.size() < 15000; ++i) s.publisherBlacklist += G("商家") + std::to_string(i) + ",";
-  ASSERT_TRUE(SaveSettings(File(), s).written);
-  EXPECT_NE(ReadBytes(File()).find(G("过滤内容=") + s.publisherBlacklist + "\r\n"), std::string::npos);
+  const SaveResult refused = SaveSettings(File(), s);
+  EXPECT_FALSE(refused.written);
+  EXPECT_EQ(refused.messages, std::vector<MessageBoxText>{Box("配置没有保存：\n“发布方黑名单”太长（" +
+                                                              std::to_string(s.publisherBlacklist.size()) +
+                                                              " 字节），配置文件最多只能读回 10239 字节。")});
+  EXPECT_FALSE(std::filesystem::exists(File()));
+  ASSERT_TRUE(WriteProfileString(File(), gbk::kSection, G("过滤内容"), s.publisherBlacklist));
   const Settings loaded = LoadSettings(File());
   ASSERT_LE(loaded.publisherBlacklist.size(), kProfileValueLimit);
   EXPECT_GE(loaded.publisherBlacklist.size(), kProfileValueLimit - 1);
   EXPECT_EQ(loaded.publisherBlacklist, s.publisherBlacklist.substr(0, loaded.publisherBlacklist.size()));
 }
 
-TEST_F(SettingsFileTest, QuotedValueIsSavedAsTypedAndReadWithoutItsQuotes) {
+// A quoted value would lose its quotes on the way back, so saving one is refused; one
+// written into the file by other means is read without them.
+TEST_F(SettingsFileTest, QuotedValueIsRefusedAndOneInTheFileIsReadWithoutItsQuotes) {
   Settings s = AllFieldsExample();
   s.publisherBlacklist = G("\"甲,乙\"");
   s.soundPath = "'/tmp/a b.wav'";
-  ASSERT_TRUE(SaveSettings(File(), s).written);
-  const std::string bytes = ReadBytes(File());
-  EXPECT_NE(bytes.find(G("过滤内容=\"甲,乙\"\r\n")), std::string::npos);
-  EXPECT_NE(bytes.find(G("提示音路径='/tmp/a b.wav'\r\n")), std::string::npos);
+  const SaveResult refused = SaveSettings(File(), s);
+  EXPECT_FALSE(refused.written);
+  EXPECT_EQ(refused.messages,
+            std::vector<MessageBoxText>{Box("配置没有保存：\n"
+                                            "“自定义提示音”的两端是一对引号，读回时引号会被去掉，请去掉这对引号。\n"
+                                            "“发布方黑名单”的两端是一对引号，读回时引号会被去掉，请去掉这对引号。")});
+  EXPECT_FALSE(std::filesystem::exists(File()));
+  WriteBytes(File(), G("[保存配置]\r\n过滤内容=\"甲,乙\"\r\n提示音路径='/tmp/a b.wav'\r\n"));
   const Settings loaded = LoadSettings(File());
   EXPECT_EQ(loaded.publisherBlacklist, G("甲,乙"));
   EXPECT_EQ(loaded.soundPath, "/tmp/a b.wav");
@@ -390,7 +465,7 @@ void ExpectFailureReported(const SaveResult& result, std::vector<MessageBoxText>
   const MessageBoxText& failure = result.messages.back();
   EXPECT_EQ(failure.title, G("信息："));
   EXPECT_EQ(failure.text.rfind(G("保存配置失败！") + "\n", 0), 0u) << failure.text;
-  EXPECT_NE(failure.text.find(result.error), std::string::npos);
+  EXPECT_NE(failure.text.find(G(result.error)), std::string::npos) << failure.text;
   for (const MessageBoxText& box : result.messages) EXPECT_NE(box, kSaved);
 }
 
@@ -410,19 +485,36 @@ TEST_F(SettingsFileTest, UnwritableDirectoryReportsFailureAndKeepsTheOldFile) {
   const SaveResult result = SaveSettings(file, s);
   ::chmod(sub.c_str(), 0700);
   ExpectFailureReported(result, {Box("请设置担保金最小单位！")});
-  EXPECT_NE(result.error.find("Permission denied"), std::string::npos);
+  EXPECT_NE(result.error.find("没有权限"), std::string::npos) << result.error;
   EXPECT_EQ(ReadBytes(file), kAllFieldsExampleFile);
+}
+
+// Marked read-only by the user: root included, the save fails with the reason, and the
+// file keeps its bytes and its mode.
+TEST_F(SettingsFileTest, AReadOnlyFileStaysReadOnlyAndTheSaveSaysWhy) {
+  WriteBytes(File(), kAllFieldsExampleFile);
+  ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
+  Settings s = AllFieldsExample();
+  s.userName = "other";
+  const SaveResult result = SaveSettings(File(), s);
+  ExpectFailureReported(result);
+  EXPECT_EQ(result.error, "文件 " + File().string() + " 是只读的，没有改动它");
+  EXPECT_EQ(result.messages.back().text, G("保存配置失败！\n文件 " + File().string() + " 是只读的，没有改动它"));
+  EXPECT_EQ(ReadBytes(File()), kAllFieldsExampleFile);
+  struct stat st {};
+  ASSERT_EQ(::stat(File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST_F(SettingsFileTest, WriteFailingHalfWayReportsFailureAndKeepsTheOldFile) {
   WriteBytes(File(), kAllFieldsExampleFile);
   Settings s = AllFieldsExample();
-  s.publisherBlacklist = std::string(100000, 'x');
+  s.publisherBlacklist = G("甲,乙,丙");
   struct rlimit old {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old;
-  small.rlim_cur = 4096;
+  small.rlim_cur = 64;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const SaveResult result = SaveSettings(File(), s);
   ::setrlimit(RLIMIT_FSIZE, &old);

@@ -81,6 +81,8 @@ void RecordingEvents::TaskWon(const grabbing::TaskRecord& task) {
   Record(std::move(c));
 }
 
+void RecordingEvents::ReportProblem(const std::string& text) { Record({Kind::Problem, text}); }
+
 void RecordingEvents::Record(Call call) {
   {
     std::lock_guard lock(m_mutex);

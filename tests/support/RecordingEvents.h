@@ -17,7 +17,7 @@ namespace velkor::testing {
 // work thread and the test's thread together.
 class RecordingEvents : public engine::EngineEvents {
  public:
-  enum class Kind { Log, Accepted, State, Ended, GrabbedCount, Message, Won };
+  enum class Kind { Log, Accepted, State, Ended, GrabbedCount, Message, Won, Problem };
 
   struct Call {
     Kind kind;
@@ -48,6 +48,7 @@ class RecordingEvents : public engine::EngineEvents {
   void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void TaskWon(const grabbing::TaskRecord& task) override;
+  void ReportProblem(const std::string& text) override;
 
  private:
   void Record(Call call);

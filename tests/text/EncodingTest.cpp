@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace velkor::text {
 namespace {
 
@@ -28,6 +31,33 @@ TEST(Encoding, InvalidUtf8BytesBecomeQuestionMarks) {
 TEST(Encoding, BytesThatAreNotGbkBecomeReplacementCharacters) {
   EXPECT_EQ(GbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
   EXPECT_EQ(GbkToUtf8("a\xD5"), "a\xEF\xBF\xBD");  // lone lead byte at the end
+}
+
+struct StrictCase {
+  const char* utf8;
+  std::optional<std::string> gbk;           // nothing: refused
+  std::optional<std::string> firstMissing;  // the character named in the refusal
+};
+
+// The strict form refuses what the lenient one would turn into "?".
+TEST(Encoding, StrictConversionRefusesWhatGbkLacks) {
+  const StrictCase cases[] = {
+      {"", std::string(), std::nullopt},
+      {"张三 abc，１２", std::string("\xD5\xC5\xC8\xFD abc\xA3\xAC\xA3\xB1\xA3\xB2"), std::nullopt},
+      {"ü é", std::string("\xA8\xB9 \xA8\xA6"), std::nullopt},  // pinyin letters are in GBK
+      {"김철수", std::nullopt, "김"},
+      {"ok😀", std::nullopt, "😀"},
+      {"Jörg", std::nullopt, "ö"},
+      {"a?b", std::string("a?b"), std::nullopt},    // a real question mark is fine
+      {"5€", std::nullopt, "€"},                    // iconv's single byte 0x80 would pass for half a character
+      {"a\xFF", std::nullopt, "\xEF\xBF\xBD"},      // not UTF-8
+      {"a\xE4\xB8", std::nullopt, "\xEF\xBF\xBD"},  // cut short
+  };
+  for (const StrictCase& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(TryUtf8ToGbk(c.utf8), c.gbk);
+    EXPECT_EQ(FirstCharacterWithoutGbk(c.utf8), c.firstMissing);
+  }
 }
 
 }  // namespace

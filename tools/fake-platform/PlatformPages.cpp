@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tools/fake-platform/PlatformPages.h"
 
+#include <chrono>
 #include <ctime>
+#include <optional>
 #include <string>
 
+#include "platform/PlatformTimeZone.h"
 #include "text/Encoding.h"
 
 namespace velkor::fake::pages {
@@ -96,12 +99,22 @@ std::string MyTasks(int area, const std::vector<PaymentButton>& buttons) {
 }
 
 std::string LocalClockText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return std::to_string(tm.tm_year + 1900) + "-" + std::to_string(tm.tm_mon + 1) + "-" + std::to_string(tm.tm_mday) +
-         " " + std::to_string(tm.tm_hour) + ":" + (tm.tm_min < 10 ? "0" : "") + std::to_string(tm.tm_min) + ":" +
-         (tm.tm_sec < 10 ? "0" : "") + std::to_string(tm.tm_sec);
+  // The zone the program reads the clock page in, so that a machine kept in another zone
+  // still shows the platform's time; the machine's own zone when that one is unknown.
+  static const std::optional<platform::PlatformTimeZone> zone = platform::ChoosePlatformTimeZone().zone;
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  platform::LocalDateTime t;
+  if (zone) {
+    t = zone->ToLocal(now);
+  } else {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    t = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
+  return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) + " " +
+         std::to_string(t.hour) + ":" + (t.minute < 10 ? "0" : "") + std::to_string(t.minute) + ":" +
+         (t.second < 10 ? "0" : "") + std::to_string(t.second);
 }
 
 }  // namespace velkor::fake::pages

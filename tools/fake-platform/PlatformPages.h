@@ -35,7 +35,8 @@ struct PaymentButton {
 // The my-tasks page of an area (1..3) with one onClick="firmx('id','address')" button per entry.
 [[nodiscard]] std::string MyTasks(int area, const std::vector<PaymentButton>& buttons);
 
-// The local time as the clock page writes it: "2010-6-21 9:05:00".
+// The platform's local time (in its zone, as the program reads it) as the clock page
+// writes it: "2010-6-21 9:05:00".
 [[nodiscard]] std::string LocalClockText();
 
 }  // namespace velkor::fake::pages
