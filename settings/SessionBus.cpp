@@ -38,10 +38,9 @@ GDBusConnection* ConnectToBus(const std::string& address, std::chrono::milliseco
   GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
       address.c_str(), G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr, cancellable, &reason);
   if (bus == nullptr) return fail(reason);
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "Hello", nullptr, G_VARIANT_TYPE("(s)"),
-                                                G_DBUS_CALL_FLAGS_NONE, static_cast<int>(timeout.count()), cancellable,
-                                                &reason);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", nullptr,
+      G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, static_cast<int>(timeout.count()), cancellable, &reason);
   if (reply == nullptr) {
     CloseBus(bus);
     return fail(reason);
