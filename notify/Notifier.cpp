@@ -81,8 +81,9 @@ class Notifier::Lane {
       std::string line = Settle(std::move(pending), result);
       std::string dropLine = DropLine();
       lock.unlock();
-      if (!line.empty()) m_owner.Report(line);
-      if (!dropLine.empty()) m_owner.Report(dropLine);
+      // Nobody is listening once the notifier is going away.
+      if (!line.empty() && !stop.stop_requested()) m_owner.Report(line);
+      if (!dropLine.empty() && !stop.stop_requested()) m_owner.Report(dropLine);
       m_changed.notify_all();
       lock.lock();
     }

@@ -29,7 +29,10 @@ struct NotifierCounts {
   std::size_t dropped = 0;    // deliveries pushed out of a full queue
 };
 
-// One line for the user about a failure, UTF-8, without any secret.
+// One line for the user about a failure, UTF-8, without any secret. Called on a channel's
+// thread; it must hand the line on without waiting for the thread that destroys the
+// notifier (queue it to the window, never a blocking call into it), or the destruction,
+// which joins the channels' threads, could wait for it forever.
 using FailureReport = std::function<void(const std::string& line)>;
 
 // Sends notifications through its channels without ever holding up the caller. Each

@@ -106,8 +106,8 @@ TEST_F(MailChannelTest, AServerWithoutStartTlsNeverSeesTheLoginOrTheMail) {
   const DeliveryResult result = channel.Deliver(Won(), {});
   EXPECT_EQ(result.outcome, Outcome::Refused);
   EXPECT_NE(result.error.find("STARTTLS"), std::string::npos) << result.error;
-  EXPECT_TRUE(m_server->AuthAttempts().empty());
-  EXPECT_FALSE(m_server->WaitForMail(1, 200ms));
+  EXPECT_FALSE(m_server->WaitForAuthAttempts(1, 200ms));
+  EXPECT_FALSE(m_server->WaitForMail(1, 0ms));
 }
 
 TEST_F(MailChannelTest, AWrongPasswordIsRefusedAndNotRetried) {
@@ -117,7 +117,7 @@ TEST_F(MailChannelTest, AWrongPasswordIsRefusedAndNotRetried) {
   EXPECT_EQ(result.outcome, Outcome::Refused);
   EXPECT_NE(result.error.find("登录被拒绝"), std::string::npos) << result.error;
   EXPECT_EQ(result.error.find("wrong"), std::string::npos) << "the password never shows";
-  ASSERT_FALSE(m_server->AuthAttempts().empty());
+  ASSERT_TRUE(m_server->WaitForAuthAttempts(1, 5s));
   EXPECT_NE(m_server->AuthAttempts()[0].find("refused"), std::string::npos);
 }
 
@@ -126,7 +126,7 @@ TEST_F(MailChannelTest, AnUntrustedCertificateIsRefused) {
   MailChannel channel(MailAccount{m_server->Url(), kUser, kPassword, {"phone@example.org"}}, ChannelOptions{});
   const DeliveryResult result = channel.Deliver(Won(), {});
   EXPECT_EQ(result.outcome, Outcome::Refused) << result.error;
-  EXPECT_TRUE(m_server->AuthAttempts().empty());
+  EXPECT_FALSE(m_server->WaitForAuthAttempts(1, 200ms));
 }
 
 TEST(MailChannel, AddressesAndServerUrlsAreChecked) {

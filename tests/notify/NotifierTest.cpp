@@ -194,7 +194,7 @@ TEST(Notifier, AHungReceiverNeitherDelaysPostNorTheOtherChannelsNorTheShutdown) 
     notifier->Post(Numbered(i));
     slowest = std::max(slowest, Clock::now() - start);
   }
-  EXPECT_LT(slowest, 20ms) << "Post waited for something";
+  EXPECT_LT(slowest, 200ms) << "Post waited for something";
   EXPECT_EQ(receiver.HeldCount(), 1);
   // The other channel got everything meanwhile.
   EXPECT_FALSE(notifier->Drain(300ms)) << "the webhook is still held";

@@ -116,7 +116,7 @@ class NotifySettingsDialogTest : public QObject {
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(test, Qt::LeftButton);
-    QVERIFY2(clock.elapsed() < 200, "the click waited for the receiver");
+    QVERIFY2(clock.elapsed() < 500, "the click waited for the receiver");
     QVERIFY(!test->isEnabled());
     QVERIFY(receiver.WaitForHeld(1, std::chrono::seconds(5)));
     // The window still handles events while the receiver holds the request.

@@ -190,6 +190,12 @@ std::vector<ReceivedMail> SmtpReceiver::Mail() const {
   return mail;
 }
 
+bool SmtpReceiver::WaitForAuthAttempts(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(m_mutex);
+  return m_changed.wait_for(lock, timeout, [&] { return m_authAttempts.size() >= count || m_ended; }) &&
+         m_authAttempts.size() >= count;
+}
+
 std::vector<std::string> SmtpReceiver::AuthAttempts() const {
   std::lock_guard lock(m_mutex);
   return m_authAttempts;

@@ -67,6 +67,7 @@ class SmtpReceiver {
   [[nodiscard]] std::vector<ReceivedMail> Mail() const;
   // Every AUTH the server answered, as "MECHANISM user ok|refused".
   [[nodiscard]] std::vector<std::string> AuthAttempts() const;
+  [[nodiscard]] bool WaitForAuthAttempts(std::size_t count, std::chrono::milliseconds timeout) const;
 
  private:
   void ReadEvents(int fd);

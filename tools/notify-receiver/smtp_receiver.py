@@ -19,6 +19,7 @@ import argparse
 import asyncio
 import email
 import email.policy
+import logging
 import os
 import ssl
 import sys
@@ -126,6 +127,8 @@ async def serve(args):
 
 
 def main():
+    # aiosmtpd warns about its own deprecated attributes on every AUTH; only errors matter here.
+    logging.getLogger("mail.log").setLevel(logging.ERROR)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--directory", required=True)
     parser.add_argument("--security", choices=["plain", "starttls", "tls"], required=True)
