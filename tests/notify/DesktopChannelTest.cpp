@@ -23,7 +23,7 @@ class DesktopChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!velkor::testing::PrivateBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
-    m_bus = std::make_unique<velkor::testing::PrivateBus>(m_dir.path(), velkor::testing::kSessionBusPolicy);
+    m_bus = std::make_unique<velkor::testing::PrivateBus>(m_dir.path());
     ASSERT_TRUE(m_bus->started());
   }
 

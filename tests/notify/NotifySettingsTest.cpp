@@ -193,7 +193,7 @@ TEST_F(NotifySettingsTest, ValuesTheFileCannotHoldOrThatCannotWorkAreRefusedNami
 // process whose environment names only that bus.
 TEST_F(NotifySettingsTest, TheDesktopSecretStoreKeepsTheSecretsApartFromTheAccountPassword) {
   if (!velkor::testing::PrivateBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
-  const velkor::testing::PrivateBus bus(m_dir.path(), velkor::testing::kSessionBusPolicy);
+  const velkor::testing::PrivateBus bus(m_dir.path());
   ASSERT_TRUE(bus.started());
   const std::string address = bus.address();
   int ready[2];

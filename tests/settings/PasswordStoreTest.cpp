@@ -1,22 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "settings/PasswordStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "tests/settings/FakeSecretService.h"
 #include "tests/settings/GbkLiterals.h"
-#include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
+
+extern char** environ;
 
 namespace velkor::settings {
 namespace {
@@ -107,13 +112,64 @@ TEST(SecretServicePasswordStore, AnAutolaunchAddressIsNeverFollowed) {
             0);
 }
 
-using velkor::testing::kSessionBusPolicy;
-using velkor::testing::PrivateBus;
+// A private bus of our own (dbus-daemon with a configuration in the test's directory),
+// stopped when the object goes. policy is the <policy> element of its configuration.
+class PrivateBus {
+ public:
+  PrivateBus(const std::filesystem::path& dir, const std::string& policy) : m_socket(dir / "bus") {
+    const auto config = dir / "bus.conf";
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:path="
+                          << m_socket.string() << "</listen><auth>EXTERNAL</auth>" << policy << "</busconfig>\n";
+    const std::string configArg = "--config-file=" + config.string();
+    char* argv[] = {const_cast<char*>(kDaemon), const_cast<char*>(configArg.c_str()), const_cast<char*>("--nofork"),
+                    nullptr};
+    // Its complaints (fd limits, rejected messages) are not the test's output.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawn(&m_pid, kDaemon, &actions, nullptr, argv, environ) != 0) m_pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    struct stat st {};
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (m_pid != 0 && Clock::now() < deadline) {
+      if (::stat(m_socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        m_started = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~PrivateBus() {
+    if (m_pid == 0) return;
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+  }
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+
+  static bool Installed() { return ::access(kDaemon, X_OK) == 0; }
+  bool started() const { return m_started; }
+  std::string address() const { return "unix:path=" + m_socket.string(); }
+
+ private:
+  static constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
+  std::filesystem::path m_socket;
+  pid_t m_pid = 0;
+  bool m_started = false;
+};
+
+// The policy of the standard session bus.
+constexpr char kSessionPolicy[] =
+    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+    "<allow own=\"*\"/></policy>";
 
 TEST(SecretServicePasswordStore, ABusWithoutASecretServiceIsNotAStore) {
   if (!PrivateBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
   velkor::testing::TempDir dir;
-  const PrivateBus bus(dir.path(), kSessionBusPolicy);
+  const PrivateBus bus(dir.path(), kSessionPolicy);
   ASSERT_TRUE(bus.started()) << "the private bus did not start";
   const std::string address = bus.address();
   EXPECT_EQ(ExitCodeOfCheckInChild([&] { ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1); },
@@ -137,7 +193,7 @@ TEST(SecretServicePasswordStore, ABusThatNeverAnswersCostsNoMoreThanTheTimeout) 
 TEST(SecretServicePasswordStore, KeepsAndFindsPasswordsInARunningService) {
   if (!PrivateBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
   velkor::testing::TempDir dir;
-  const PrivateBus bus(dir.path(), kSessionBusPolicy);
+  const PrivateBus bus(dir.path(), kSessionPolicy);
   ASSERT_TRUE(bus.started()) << "the private bus did not start";
   const std::string address = bus.address();
   int ready[2];
@@ -165,11 +221,6 @@ TEST(SecretServicePasswordStore, KeepsAndFindsPasswordsInARunningService) {
     if (store.Lookup("other").has_value()) return 15;
     if (store.Store(G("张三"), "\x81")) return 16;  // not GBK: cannot be kept faithfully
     if (store.Lookup(G("张三")) != G("密码1")) return 17;
-    // A store of another kind of secret neither sees nor replaces the account's password.
-    SecretServicePasswordStore other(std::chrono::seconds(5), SecretStoreNames{"org.velkor.Test.Other", "other "});
-    if (other.Lookup(G("张三")).has_value()) return 18;
-    if (!other.Store(G("张三"), "token")) return 19;
-    if (other.Lookup(G("张三")) != "token" || store.Lookup(G("张三")) != G("密码1")) return 23;
 
     Settings s;
     s.userName = G("张三");

@@ -36,7 +36,7 @@ PrivateBus::PrivateBus(const std::filesystem::path& dir, const std::string& poli
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (::posix_spawn(&m_pid, kDaemon, &actions, nullptr, argv, environ) != 0) m_pid = 0;
   posix_spawn_file_actions_destroy(&actions);
-  // dbus-daemon offers no readiness signal in this mode: its socket appearing is the sign.
+  // The daemon makes its socket once it listens; nothing else tells.
   struct stat st {};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (m_pid != 0 && std::chrono::steady_clock::now() < deadline) {
