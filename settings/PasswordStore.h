@@ -25,15 +25,24 @@ class PasswordStore {
   [[nodiscard]] virtual bool Store(const std::string& account, const std::string& password) = 0;
 };
 
+// Which entries a secret store keeps: the account password, or another kind of secret
+// under a schema of its own, so that the two kinds never meet.
+struct SecretStoreNames {
+  std::string schema = "org.velkor.TaskGrabber";
+  std::string labelPrefix = "Velkor task grabber password for ";  // the keyring shows it, followed by the account
+};
+
 // The desktop's Secret Service (GNOME Keyring, KWallet, KeePassXC...) through libsecret.
-// Schema "org.velkor.TaskGrabber" with the attribute "user" = the user name (in UTF-8).
+// Schema names.schema (the account password's by default) with the attribute "user" = the
+// account (in UTF-8).
 // Without a D-Bus session bus, or with one where no Secret Service is running or
 // activatable, every call fails at once: it never starts a bus (no X11 autolaunch). A
 // call that does reach the service is cancelled after timeout, so an unanswered unlock
 // prompt or a hung service cannot hold the window for long.
 class SecretServicePasswordStore final : public PasswordStore {
  public:
-  explicit SecretServicePasswordStore(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  explicit SecretServicePasswordStore(std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                      SecretStoreNames names = {});
 
   bool Available() override;
   std::optional<std::string> Lookup(const std::string& account) override;
@@ -41,6 +50,7 @@ class SecretServicePasswordStore final : public PasswordStore {
 
  private:
   std::chrono::milliseconds m_timeout;
+  SecretStoreNames m_names;
 };
 
 // A store in memory, for tests and for runs that must not touch the desktop's store.
