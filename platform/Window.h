@@ -15,6 +15,7 @@ enum class Colour : std::uint32_t {
   Blue = 0xFF0000,
   Violet = 0xFF0090,
   Black = 0x000000,
+  Notice = 0x606060,  // dark grey: the program's own notices, never a work event
 };
 
 // Everything the engine needs from the window. The desktop application implements it

@@ -25,6 +25,14 @@ TEST(TerminalWindow, PrintsLogLinesAsUtf8WithTheirColourOnATerminal) {
   EXPECT_EQ(err.str(), "");
 }
 
+TEST(TerminalWindow, PrintsTheProgramsNoticesInDarkGreyApartFromBlacklistLines) {
+  std::ostringstream out, err;
+  TerminalWindow window({}, out, err, true);
+  window.AppendLog(G("没有可用的系统密钥环。\r\n"), Colour::Notice);
+  window.AppendLog(G("黑\r\n"), Colour::Black);
+  EXPECT_EQ(out.str(), "\x1b[90m没有可用的系统密钥环。\x1b[0m\n黑\n");
+}
+
 TEST(TerminalWindow, PrintsPlainTextElsewhereAndMarksAcceptedTasks) {
   std::ostringstream out, err;
   TerminalWindow window({}, out, err, false);
