@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+
 #include "Dialogs.h"
+
+class QFileDialog;
 
 namespace velkor::app {
 
@@ -10,6 +14,10 @@ class QtDialogs final : public Dialogs {
  public:
   void ShowMessage(const QString& title, const QString& text, Icon icon = Icon::None) override;
   std::optional<QString> ChooseOpenFile(const QString& directory, const QString& filter) override;
+
+  // The open-file dialog as ChooseOpenFile shows it, not yet shown.
+  [[nodiscard]] static std::unique_ptr<QFileDialog> MakeOpenFileDialog(const QString& directory,
+                                                                       const QString& filter);
 };
 
 }  // namespace velkor::app
