@@ -29,34 +29,38 @@ void FitDetailColumns(QFileDialog& dialog) {
 }  // namespace
 
 void QtDialogs::ShowMessage(const QString& title, const QString& text, Icon icon) {
-  QMessageBox box;
-  box.setWindowTitle(title);
-  box.setTextFormat(Qt::PlainText);
+  MakeMessageBox(title, text, icon)->exec();
+}
+
+std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const QString& title, const QString& text, Icon icon) {
+  auto box = std::make_unique<QMessageBox>();
+  box->setWindowTitle(title);
+  box->setTextFormat(Qt::PlainText);
   // The texts carry Windows line ends; a CR LF pair is one line break on screen.
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  box.setText(shown);
+  box->setText(shown);
   switch (icon) {
     case Icon::None:
-      box.setIcon(QMessageBox::NoIcon);
+      box->setIcon(QMessageBox::NoIcon);
       break;
     case Icon::Warning:
-      box.setIcon(QMessageBox::Warning);
+      box->setIcon(QMessageBox::Warning);
       break;
     case Icon::Stop:
-      box.setIcon(QMessageBox::Critical);
+      box->setIcon(QMessageBox::Critical);
       break;
     case Icon::Program: {
       // The box has no owner; it shows the icon of the window the user asked from.
       const QWidget* asking = QApplication::activeWindow();
-      const QIcon icon = asking != nullptr ? asking->windowIcon() : QApplication::windowIcon();
-      if (!icon.isNull()) box.setIconPixmap(icon.pixmap(64, 64));
-      box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+      const QIcon program = asking != nullptr ? asking->windowIcon() : QApplication::windowIcon();
+      if (!program.isNull()) box->setIconPixmap(program.pixmap(64, 64));
+      box->setTextInteractionFlags(Qt::TextSelectableByMouse);
       break;
     }
   }
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
+  box->setStandardButtons(QMessageBox::Ok);
+  return box;
 }
 
 std::unique_ptr<QFileDialog> QtDialogs::MakeOpenFileDialog(const QString& directory, const QString& filter) {
