@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QWebEngineView>
 
 QT_BEGIN_NAMESPACE
@@ -22,7 +23,10 @@ namespace {
 void ProvideSharedOpenGLContext() {
   if (QOpenGLContext::globalShareContext() != nullptr) return;
   auto* shared = new QOpenGLContext(QCoreApplication::instance());
-  if (!shared->create()) return;  // the engine then falls back to software compositing
+  shared->setFormat(QSurfaceFormat::defaultFormat());
+  // As Qt does at start: the context is handed over even where it cannot be created (no
+  // OpenGL, e.g. the offscreen platform); the engine then composes in software.
+  shared->create();
   qt_gl_set_global_share_context(shared);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
