@@ -10,7 +10,8 @@ namespace velkor::app {
 // that tests can answer and observe them.
 class Dialogs {
  public:
-  enum class Icon { None, Warning, Stop };
+  // Program: the program's own icon, for the box that tells about the program.
+  enum class Icon { None, Warning, Stop, Program };
 
   virtual ~Dialogs() = default;
 

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -50,11 +51,15 @@ MainWindow::MainWindow(MainWindowConfig config, engine::LiveSettings& live, Dial
   m_form.central->installEventFilter(this);
   ConnectCommands();
 
-  resize(778, 564);
+  // Below the design size the fixed places would overlap; above it the layout rules hold.
+  setMinimumSize(kDesignWidth, kDesignHeight);
+  resize(kDesignWidth, kDesignHeight);
   move(50, 50);
 
   m_form.shopArea->setCurrentIndex(0);
-  m_form.zones->setCurrentRow(0);
+  // Item 0 is the current item, but nothing is chosen yet: it must not be drawn
+  // highlighted as if the user had picked it.
+  m_form.zones->selectionModel()->setCurrentIndex(m_form.zones->model()->index(0, 0), QItemSelectionModel::NoUpdate);
   m_form.tabs->setCurrentIndex(0);
   LoadSettingsIntoControls();
 }
@@ -71,14 +76,16 @@ void MainWindow::ConnectCommands() {
   connect(m_form.openInsideButton, &QPushButton::clicked, this, &MainWindow::OpenInsideClicked);
   connect(m_form.openOutsideButton, &QPushButton::clicked, this, &MainWindow::OpenOutsideClicked);
   connect(m_form.helpAction, &QAction::triggered, this, &MainWindow::HelpClicked);
+  connect(m_form.aboutProgramAction, &QAction::triggered, this, &MainWindow::AboutProgramClicked);
 
   const std::array<std::pair<QAction*, QUrl>, 3> links = {{
       {m_form.contactAction, m_config.about.ContactUrl()},
       {m_form.mailAction, m_config.about.MailUrl()},
       {m_form.homePageAction, m_config.about.HomePageUrl()},
   }};
+  // An item without a configured target is left out rather than shown dead.
   for (const auto& [action, url] : links) {
-    action->setEnabled(url.isValid() && !url.isEmpty());
+    action->setVisible(url.isValid() && !url.isEmpty());
     connect(action, &QAction::triggered, this, [url = url] { QDesktopServices::openUrl(url); });
   }
 }
@@ -128,9 +135,7 @@ void MainWindow::SaveSettingsClicked() {
       settings::SaveSettings(m_config.settingsFile, m_binding->FromControls(), m_passwords);
   if (result.passwordInFile && !m_passwordInFileLogged) {
     m_passwordInFileLogged = true;
-    AppendColouredText(*m_form.activityLog,
-                       QStringLiteral("没有可用的系统密钥环，密码保存在配置文件Configuration.dll中（只有本用户可读）。\r\n"),
-                       Colour::Black);
+    AppendNotice(QStringLiteral("没有可用的系统密钥环，密码保存在配置文件Configuration.dll中（只有本用户可读）。\r\n"));
   }
   for (const settings::MessageBoxText& box : result.messages) {
     m_dialogs.ShowMessage(FromGbk(box.title), FromGbk(box.text));
@@ -150,7 +155,11 @@ void MainWindow::OpenInsideClicked() {
                           QStringLiteral("以root身份运行时无法使用内部网页，请用“外部打开网页”，或以普通用户运行本程序。"));
     return;
   }
-  m_form.webView->Navigate(LoginPageUrl());
+  const WebViewHost::NavigateResult shown = m_form.webView->Navigate(LoginPageUrl());
+  if (!shown.shown) {
+    m_dialogs.ShowMessage(QStringLiteral("信息："), QStringLiteral("无法加载内部网页组件（") + shown.error +
+                                                       QStringLiteral("），请用“外部打开网页”。"));
+  }
 }
 
 void MainWindow::OpenOutsideClicked() {
@@ -160,5 +169,11 @@ void MainWindow::OpenOutsideClicked() {
 }
 
 void MainWindow::HelpClicked() { m_dialogs.ShowMessage(QStringLiteral("信息："), HelpText()); }
+
+void MainWindow::AboutProgramClicked() {
+  m_dialogs.ShowMessage(QStringLiteral("关于本程序"), m_config.program.Text(), Dialogs::Icon::Program);
+}
+
+void MainWindow::AppendNotice(const QString& line) { AppendColouredText(*m_form.activityLog, line, Colour::Notice); }
 
 }  // namespace velkor::app

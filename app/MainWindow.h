@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AboutLinks.h"
+#include "AboutProgram.h"
 #include "MainWindowForm.h"
 
 namespace velkor::settings {
@@ -25,6 +26,7 @@ struct MainWindowConfig {
   std::filesystem::path settingsFile;  // Configuration.dll of the run directory
   QString platformBaseUrl;             // scheme and host, no path
   AboutLinks about;
+  AboutProgram program = AboutProgram::FromBuild();
 };
 
 // The program's one window "Velkor维柯网抢任务系统V3.0": the four pages of the tab
@@ -49,6 +51,14 @@ class MainWindow : public QMainWindow {
   // The help text of "使用帮助".
   [[nodiscard]] static QString HelpText();
 
+  // The design size, below which the controls would overlap.
+  static constexpr int kDesignWidth = 778;
+  static constexpr int kDesignHeight = 564;
+
+  // A line of the program's own (not of the work) at the end of the activity log, in the
+  // notice colour that no work event uses.
+  void AppendNotice(const QString& line);
+
   // A left click on the tray icon: normal size, visible, in front.
   void RestoreFromTray();
   // A middle click on the tray icon.
@@ -60,6 +70,7 @@ class MainWindow : public QMainWindow {
   void OpenInsideClicked();
   void OpenOutsideClicked();
   void HelpClicked();
+  void AboutProgramClicked();
 
  signals:
   // 按钮_开始 was clicked.

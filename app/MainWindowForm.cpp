@@ -175,6 +175,8 @@ void MainWindowForm::Build(QMainWindow& window) {
   for (QTextEdit* log : {activityLog, acceptedList}) {
     log->setAcceptRichText(false);
     log->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Tab moves on to the next control instead of typing a TAB into the log.
+    log->setTabChangesFocus(true);
   }
 
   // Only the panel of the current page shows.
@@ -193,6 +195,26 @@ void MainWindowForm::Build(QMainWindow& window) {
   contactAction = aboutMenu->addAction(QStringLiteral("联系QQ"));
   mailAction = aboutMenu->addAction(QStringLiteral("发邮件"));
   homePageAction = aboutMenu->addAction(QStringLiteral("作者网站"));
+  aboutMenu->addSeparator();
+  aboutProgramAction = aboutMenu->addAction(QStringLiteral("关于本程序…"));
+
+  // The controls were made frames first, so the creation order is not the order the eye
+  // reads them in.
+  const std::vector<QWidget*> chain = TabChain();
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+std::vector<QWidget*> MainWindowForm::TabChain() const {
+  return {
+      // 任务配置: the account rows, the deposit row with the delay on its right, the
+      // counts, the zone list left of the options, the blacklist, the save button.
+      userName, password, shopArea, takerAccount, depositMin, depositMax, delayEnabled, delaySeconds, targetCount,
+      grabbedCount, zones, confirmPayment, autoFilter, perPublisherLimit, soundAlert, soundPath, chooseSoundButton,
+      praiseNowText, praiseNowNoText, praiseDay1Text, praiseDay2Text, praiseDay3Text, publisherBlacklist, saveButton,
+      // 抢任务 and 已接任务: the buttons above their log.
+      startButton, clearLogButton, activityLog, clearAcceptedButton, acceptedList,
+      // 网页查看: the layout puts "外部打开网页" left of "内部打开网页".
+      openOutsideButton, openInsideButton};
 }
 
 }  // namespace velkor::app

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -28,6 +29,10 @@ struct MainWindowForm {
   // Builds every control and the menu bar on the window. The tray icon's menu
   // "托盘菜单" belongs to the tray icon, not to the menu bar.
   void Build(QMainWindow& window);
+
+  // The controls that take the keyboard, in the order Tab visits them: page by page, each
+  // page top to bottom and left to right as the controls stand after the first layout.
+  [[nodiscard]] std::vector<QWidget*> TabChain() const;
 
   QWidget* central = nullptr;
   QTabWidget* tabs = nullptr;                 // 高级选择夹1
@@ -87,6 +92,7 @@ struct MainWindowForm {
   QAction* contactAction = nullptr;           // 联系QQ
   QAction* mailAction = nullptr;              // 发邮件
   QAction* homePageAction = nullptr;          // 作者网站
+  QAction* aboutProgramAction = nullptr;      // 关于本程序…
 };
 
 }  // namespace velkor::app

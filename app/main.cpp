@@ -8,7 +8,9 @@
 #include "MainWindow.h"
 #include "QtDialogs.h"
 #include "QtEngineEvents.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
+#include "TrayAvailability.h"
 #include "TrayIconPort.h"
 #include "engine/Engine.h"
 #include "engine/RunPlaces.h"
@@ -24,14 +26,15 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> code = app::FatalErrorBoxCode(argc, argv)) {
     app::ClearInheritedSignalMask();
     QApplication application(argc, argv);
+    (void)app::InstallQtChineseTranslations(application);
     app::QtDialogs dialogs;
     app::ShowFatalErrorBox(dialogs, *code);
     return 0;
   }
 
-  // The web view shares OpenGL contexts with the widgets; this must precede QApplication.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  if (const auto texts = app::InstallQtChineseTranslations(application); !texts.loaded)
+    qWarning("%s: %s", qPrintable(texts.error), qPrintable(texts.file));
   QApplication::setStyle(QStringLiteral("Fusion"));
   // Closing the window starts the exit sequence; the program ends when it is done.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -69,6 +72,7 @@ int main(int argc, char* argv[]) {
   app::ExitSequence exitSequence(window, trayPort, work);
 
   trayIcon.SetTrayIcon(window.windowIcon(), tray::TrayIcon::ProgramTip());
+  app::ReportTrayAvailability(trayIcon, window);
   engine.LoadPublisherHistory();
 
   QObject::connect(&window, &app::MainWindow::startClicked, &window, [&work] { work.OnStartClicked(); });

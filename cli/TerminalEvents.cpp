@@ -18,6 +18,8 @@ const char* AnsiColour(Colour colour) {
       return "\x1b[34m";
     case Colour::Violet:
       return "\x1b[95m";
+    case Colour::Notice:
+      return "\x1b[90m";
     case Colour::Black:
       break;
   }

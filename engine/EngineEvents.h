@@ -11,13 +11,14 @@ namespace velkor::engine {
 // The palette of the two logs, as Windows colour values (0x00BBGGRR): red for work
 // started, a won task and an automatic stop; violet for a takeable task found; black
 // for a blacklisted publisher; purple for a publisher at its daily limit; blue for a
-// task lost to a faster taker.
+// task lost to a faster taker; dark grey for the program's own notices.
 enum class Colour : std::uint32_t {
   Red = 0x0000FF,
   Purple = 0x800080,
   Blue = 0xFF0000,
   Violet = 0xFF0090,
   Black = 0x000000,
+  Notice = 0x606060,  // dark grey: the program's own notices, never a work event
 };
 
 // Where the work stands; each front end draws its Start/Stop control from it.

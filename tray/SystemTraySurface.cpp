@@ -23,6 +23,8 @@ void SystemTraySurface::showBalloon(const QString& title, const QString& text, Q
   m_tray.showMessage(title, text, icon, timeoutHintMs);
 }
 
+bool SystemTraySurface::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 // Qt has no call that withdraws a message. The balloon was shown with its display time as
 // the timeout, so both Qt back ends take it away at this moment by themselves: the D-Bus
 // notification expires at the server, Qt's own XEmbed balloon closes on its timer. When Qt

@@ -23,6 +23,7 @@ class SystemTraySurface final : public TraySurface {
   void showBalloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                    int timeoutHintMs) override;
   void hideBalloon() override;
+  bool isAvailable() const override;
 
  private:
   QSystemTrayIcon m_tray;

@@ -69,6 +69,10 @@ class TrayIcon final : public QObject {
   [[nodiscard]] QMenu* menu() const { return m_menu.get(); }
 
   [[nodiscard]] bool isShown() const { return m_shown; }
+  // Whether the desktop has a notification area now (GNOME without an extension and some
+  // tiling desktops have none). Without one the icon, its menu and its flashing are not
+  // seen, so nothing may rely on the user finding the window through them.
+  [[nodiscard]] bool isTrayAvailable() const { return m_surface->isAvailable(); }
   [[nodiscard]] const TrayIcons& trayIcons() const { return m_icons; }
   [[nodiscard]] bool isFlashing() const { return m_flashTimer.isActive(); }
   [[nodiscard]] int phase() const { return m_phase; }

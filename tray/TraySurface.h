@@ -27,6 +27,8 @@ class TraySurface : public QObject {
   virtual void showBalloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                            int timeoutHintMs) = 0;
   virtual void hideBalloon() = 0;
+  // Whether the desktop has a notification area to show the icon in now.
+  [[nodiscard]] virtual bool isAvailable() const = 0;
 
  signals:
   // A click on the icon, as QSystemTrayIcon reports it.

@@ -26,7 +26,6 @@ int main(int argc, char* argv[]) {
   // The web view's browser process refuses to run as root inside its sandbox; tests run
   // it without, on pages of 127.0.0.1 only.
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
 
   const char* only = nullptr;
@@ -49,6 +48,7 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeFatalErrorHandlerTest());
     all.push_back(MakeEngineWindowTest());
     all.push_back(MakeStatisticsWindowTest());
+    all.push_back(MakeDesktopFitTest());
     return all;
   }();
 

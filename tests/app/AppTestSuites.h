@@ -20,5 +20,6 @@ std::unique_ptr<QObject> MakeSingleInstanceTest();
 std::unique_ptr<QObject> MakeFatalErrorHandlerTest();
 std::unique_ptr<QObject> MakeEngineWindowTest();
 std::unique_ptr<QObject> MakeStatisticsWindowTest();
+std::unique_ptr<QObject> MakeDesktopFitTest();
 
 }  // namespace velkor::app::testing

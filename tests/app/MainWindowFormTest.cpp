@@ -209,7 +209,10 @@ class MainWindowFormTest : public QObject {
 
     QStringList about;
     for (QAction* item : menus[1]->menu()->actions()) about << item->text();
-    QCOMPARE(about, QStringList({QStringLiteral("联系QQ"), QStringLiteral("发邮件"), QStringLiteral("作者网站")}));
+    // The maker's three items (shown when the build names their targets), then the box
+    // that tells about the program.
+    QCOMPARE(about, QStringList({QStringLiteral("联系QQ"), QStringLiteral("发邮件"), QStringLiteral("作者网站"), QString(),
+                                 QStringLiteral("关于本程序…")}));
   }
 
   void startButtonOpensIdle() {

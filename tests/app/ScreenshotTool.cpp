@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Draws the main window's four pages into PNG files for the documentation:
+// Draws the main window's four pages, the box 关于本程序 and the sound-file dialog into
+// PNG files for the documentation:
 //   app_screenshots <output directory>
 // Run it on a real display server (e.g. under xvfb-run) so that fonts render as on a
 // desktop. It works in a temporary run directory and shows sample log lines.
@@ -7,6 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -17,8 +21,10 @@
 #include "app/LogView.h"
 #include "app/MainWindow.h"
 #include "app/QtDialogs.h"
+#include "app/QtTranslations.h"
 #include "settings/PasswordStore.h"
 #include "support/TempDir.h"
+#include "tray/BuiltInIcons.h"
 
 using namespace velkor;
 
@@ -26,6 +32,7 @@ int main(int argc, char* argv[]) {
   if (argc != 2) return 2;
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
+  if (!app::InstallQtChineseTranslations(application).loaded) return 1;
   const QDir output(QString::fromLocal8Bit(argv[1]));
 
   const testing::TempDir runDirectory;
@@ -34,6 +41,7 @@ int main(int argc, char* argv[]) {
   engine::LiveSettings live;
   app::MainWindow window({runDirectory.path() / "Configuration.dll", QStringLiteral("http://127.0.0.1:18080"), {}},
                          live, dialogs, passwords);
+  window.setWindowIcon(tray::NormalIcon());
   const app::MainWindowForm& form = window.form();
 
   form.userName->setText(QStringLiteral("demo"));
@@ -93,5 +101,29 @@ int main(int argc, char* argv[]) {
     QCoreApplication::processEvents();  // pending layout and show events of the page
     if (!window.grab().save(output.filePath(names[page]))) return 1;
   }
-  return 0;
+
+  window.activateWindow();
+  QCoreApplication::processEvents();
+  const std::unique_ptr<QMessageBox> about = app::QtDialogs::MakeMessageBox(
+      QStringLiteral("关于本程序"), app::AboutProgram::FromBuild().Text(), app::Dialogs::Icon::Program);
+  about->setIconPixmap(window.windowIcon().pixmap(64, 64));
+  about->show();
+  if (!QTest::qWaitForWindowExposed(about.get()) || !about->grab().save(output.filePath("about-box.png"))) return 1;
+  about->hide();
+
+  // The sound-file dialog on a WAV directory holding the alert sound.
+  const std::filesystem::path wav = runDirectory.path() / "WAV";
+  std::filesystem::create_directory(wav);
+  std::filesystem::copy_file(VELKOR_RING_WAV, wav / "ring.wav");
+  const std::unique_ptr<QFileDialog> dialog = app::QtDialogs::MakeOpenFileDialog(
+      QString::fromStdString(wav.string()), QStringLiteral("文本文件（*.WAV）(*.WAV)"));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->show();
+  if (!QTest::qWaitForWindowExposed(dialog.get())) return 1;
+  auto* files = dialog->findChild<QFileSystemModel*>();
+  if (files == nullptr || !QTest::qWaitFor([&] { return files->rowCount(files->index(files->rootPath())) > 0; })) {
+    return 1;
+  }
+  QTest::qWait(200);  // the view's columns follow the rows as they come in
+  return dialog->grab().save(output.filePath("sound-file-dialog.png")) ? 0 : 1;
 }

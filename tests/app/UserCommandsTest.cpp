@@ -11,7 +11,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <QWebEngineView>
 #include <fstream>
 
 #include "AppTestSuites.h"
@@ -103,9 +102,9 @@ class UserCommandsTest : public QObject {
     QVERIFY(window.form().webView->view() == nullptr);  // made on first use only
     Click(window.form().openInsideButton);
     QVERIFY(window.isMaximized());
-    QWebEngineView* view = window.form().webView->view();
+    const QWidget* view = window.form().webView->view();
     QVERIFY(view != nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(view->url(), window.LoginPageUrl(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.form().webView->currentUrl(), window.LoginPageUrl(), 5000);
     // The maximised window is laid out anew: the web view follows its panel, the browser
     // fills the web view.
     QTRY_VERIFY(window.centralWidget()->width() > 778);
@@ -135,13 +134,17 @@ class UserCommandsTest : public QObject {
   void aboutItemsFollowTheBuildsLinks() {
     WindowFixture fixture;
     const auto& form = fixture.window().form();
-    for (QAction* item : {form.contactAction, form.mailAction, form.homePageAction}) QVERIFY(!item->isEnabled());
+    // Unconfigured items are not shown at all, rather than shown greyed.
+    for (QAction* item : {form.contactAction, form.mailAction, form.homePageAction}) QVERIFY(!item->isVisible());
 
     const AboutLinks links{QStringLiteral("12345"), QStringLiteral("maker@example.org"),
                            QStringLiteral("https://example.org/velkor")};
     fixture.Reopen(links);
     const auto& linked = fixture.window().form();
-    for (QAction* item : {linked.contactAction, linked.mailAction, linked.homePageAction}) QVERIFY(item->isEnabled());
+    for (QAction* item : {linked.contactAction, linked.mailAction, linked.homePageAction}) {
+      QVERIFY(item->isVisible());
+      QVERIFY(item->isEnabled());
+    }
     QCOMPARE(links.ContactUrl(), QUrl(QStringLiteral("tencent://message/?uin=12345&Site=&Menu=yes")));
     QCOMPARE(links.MailUrl(), QUrl(QStringLiteral("mailto:maker@example.org")));
     QCOMPARE(links.HomePageUrl(), QUrl(QStringLiteral("https://example.org/velkor")));

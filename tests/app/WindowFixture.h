@@ -7,6 +7,7 @@
 
 #include "RecordingDialogs.h"
 #include "app/MainWindow.h"
+#include "app/WebViewHost.h"
 #include "engine/LiveSettings.h"
 #include "settings/PasswordStore.h"
 #include "support/TempDir.h"
@@ -24,6 +25,7 @@ class WindowFixture {
     m_live = std::make_unique<engine::LiveSettings>();
     MainWindowConfig config{settingsFile(), QStringLiteral("http://127.0.0.1:9"), AboutLinks{}};
     m_window = std::make_unique<MainWindow>(std::move(config), *m_live, dialogs, m_passwords);
+    m_window->form().webView->SetPluginPath(QStringLiteral(VELKOR_WEBVIEW_PLUGIN));
   }
 
   void Reopen(const AboutLinks& links) {
@@ -31,6 +33,7 @@ class WindowFixture {
     m_live = std::make_unique<engine::LiveSettings>();
     MainWindowConfig config{settingsFile(), QStringLiteral("http://127.0.0.1:9"), links};
     m_window = std::make_unique<MainWindow>(std::move(config), *m_live, dialogs, m_passwords);
+    m_window->form().webView->SetPluginPath(QStringLiteral(VELKOR_WEBVIEW_PLUGIN));
   }
 
   [[nodiscard]] std::filesystem::path settingsFile() const { return m_dir.path() / "Configuration.dll"; }

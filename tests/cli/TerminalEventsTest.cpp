@@ -25,6 +25,14 @@ TEST(TerminalEvents, PrintsLogLinesAsUtf8WithTheirColourOnATerminal) {
   EXPECT_EQ(err.str(), "");
 }
 
+TEST(TerminalEvents, PrintsTheProgramsNoticesInDarkGreyApartFromBlacklistLines) {
+  std::ostringstream out, err;
+  TerminalEvents events(out, err, true);
+  events.AppendLog(G("没有可用的系统密钥环。\r\n"), engine::Colour::Notice);
+  events.AppendLog(G("黑\r\n"), engine::Colour::Black);
+  EXPECT_EQ(out.str(), "\x1b[90m没有可用的系统密钥环。\x1b[0m\n黑\n");
+}
+
 TEST(TerminalEvents, PrintsPlainTextElsewhereAndMarksAcceptedTasks) {
   std::ostringstream out, err;
   TerminalEvents events(out, err, false);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // e2e_close_window WINDOW: asks a top-level X window to close the way a window manager's
-// close button does, with a WM_DELETE_WINDOW client message. The end-to-end test runs
-// under a bare Xvfb without a window manager, and xdotool 3.2016 can only destroy a
-// window or kill its client, which would skip the program's own exit.
+// close button does, with a WM_DELETE_WINDOW client message. xdotool 3.2016 can only
+// destroy a window or kill its client, which would skip the program's own exit.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# velkor-grabber end to end, driven as a user drives it: under an Xvfb of its own, against
-# the standalone fake platform on 127.0.0.1, with a run directory and a home of its own.
+# velkor-grabber end to end, driven as a user drives it, on a desktop of real parts: an Xvfb
+# of its own with the openbox window manager and the tint2 panel as the tray host (XEmbed),
+# a private D-Bus session (dbus-run-session) with the real gnome-keyring-daemon unlocked
+# with a test password, the standalone fake platform on 127.0.0.1, and a run directory and
+# a home (HOME, XDG_*) of its own inside the test's temporary directory.
 #
-#  1. Five open tasks, target 2. The user opens the page 抢任务 (Ctrl+Tab) and presses
-#     开始工作 by its shortcut Alt+W. The program logs in, wins two tasks and stops by
-#     itself: the platform sees one login, one clock page, list pages, two accepts and
-#     nothing after the second; LOG/YYYYMMDD.XML holds the two publishers. Alt+W again
-#     logs in anew but scans nothing: the grabbed count equals the target. Closing the
-#     window (WM_DELETE_WINDOW) ends the program with status 0.
-#  2. List pages answered 2 s late. The window is closed while the work thread waits for
+#  1. Five open tasks, target 2. The settings file holds the password; "保存配置" moves it
+#     into the keyring (the file's 密码 becomes empty) and says so in its box. The user
+#     opens the page 抢任务 (Ctrl+Tab) and presses 开始工作 by its shortcut Alt+W. The
+#     program logs in, wins two tasks and stops by itself: the platform sees one login, one
+#     clock page, list pages, two accepts and nothing after the second; LOG/YYYYMMDD.XML
+#     holds the two publishers; the tray icon in the panel flashes red and yellow. Alt+W
+#     again logs in anew but scans nothing: the grabbed count equals the target. Closing
+#     the window (WM_DELETE_WINDOW) ends the program with status 0.
+#  2. A restart reads the password back from the keyring (the file has none) and logs in.
+#     List pages answered 2 s late. The window is closed while the work thread waits for
 #     one: the window hides at once, and the program ends with status 0 only after that
 #     answer has come (its work thread ends first), soon after it, asking nothing more.
+#  3. The tray icon in the panel: a middle click minimises the window, a left click brings
+#     it back, a right click opens "托盘菜单" and its "退出程序" ends the program with status
+#     0, taking the icon out of the panel.
 #
 # usage: desktop_e2e.sh VELKOR-GRABBER VELKOR-FAKE-PLATFORM E2E-CLOSE-WINDOW
-# Exit status: 0 passed, 1 failed (the reason on stderr), 77 skipped (no Xvfb or xdotool,
-# or no setpriv when run as root).
+# Exit status: 0 passed, 1 failed (the reason on stderr), 77 skipped (a desktop part is not
+# installed, or no setpriv when run as root).
 # VELKOR_E2E_KEEP=1 keeps the temporary directory (logs, request records, screenshots).
 set -uo pipefail
 
@@ -27,7 +36,7 @@ grabber=$1
 platform_program=$2
 close_window=$3
 
-tools=(Xvfb xdotool)
+tools=(Xvfb xdotool dbus-run-session dbus-send gnome-keyring-daemon secret-tool openbox tint2 xprop import convert)
 [ "$(id -u)" = 0 ] && tools+=(setpriv)  # see no_set_time below
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -36,16 +45,38 @@ for tool in "${tools[@]}"; do
   fi
 done
 
+# The desktop session lives inside a private session bus: the script runs itself again
+# under dbus-run-session, which ends that bus (and the keyring daemon on it) when the inner
+# run ends. The outer run owns the temporary directory.
+if [ -z "${VELKOR_E2E_WORK:-}" ]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/velkor-e2e.XXXXXX") || exit 1
+  # Only the test's own desktop: no display, session or bus of the caller's is inherited.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SESSION_MANAGER -u DBUS_SESSION_BUS_ADDRESS -u XDG_SESSION_ID \
+    VELKOR_E2E_WORK="$work" dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+  status=$?
+  if [ "${VELKOR_E2E_KEEP:-}" = 1 ]; then
+    echo "desktop_e2e: kept $work" >&2
+  else
+    rm -rf "$work"
+  fi
+  exit "$status"
+fi
+work=$VELKOR_E2E_WORK
+
 readonly target_count=2
 readonly open_tasks=5
 readonly list_delay_ms=2000
-readonly overall_seconds=150  # below the CTest time-out, so that a hang fails with a reason
+readonly keyring_password="velkor-e2e-keyring"  # unlocks the test's own keyring, nothing else
+readonly overall_seconds=220  # below the CTest time-out, so that a hang fails with a reason
 started=${EPOCHSECONDS}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velkor-e2e.XXXXXX") || exit 1
 home="$work/home"  # VELKOR_HOME, the program's run directory
 mkdir -p "$home/LOG" "$work/user/config" "$work/user/cache" "$work/user/data"
 mkdir -m 700 "$work/user/runtime"
+# Everything of the desktop (the keyring's files, the panel's configuration, Qt's caches
+# and the single-instance lock) stays in the temporary directory.
+export HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" XDG_CACHE_HOME="$work/user/cache" \
+  XDG_DATA_HOME="$work/user/data" XDG_RUNTIME_DIR="$work/user/runtime"
 
 started_pids=()
 xvfb_pid=""
@@ -74,11 +105,6 @@ cleanup() {
   local pid
   for pid in "${started_pids[@]}"; do stop_process "$pid"; done
   if [ -n "$xvfb_pid" ]; then stop_process "$xvfb_pid"; fi
-  if [ "${VELKOR_E2E_KEEP:-}" = 1 ]; then
-    echo "desktop_e2e: kept $work" >&2
-  else
-    rm -rf "$work"
-  fi
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
@@ -151,6 +177,35 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
+# The session bus answers for a name once its owner has taken it.
+bus_has_owner() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner "string:$1" \
+    2>/dev/null | grep -q 'boolean true'
+}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+panel_shown() { [ -n "$(timeout 5 xdotool search --onlyvisible --class '^tint2$' 2>/dev/null)" ]; }
+
+# The keyring daemon of a desktop login: it creates the login keyring with the password on
+# its standard input, or unlocks it, and serves the Secret Service on the session bus.
+start_desktop() {
+  printf '%s' "$keyring_password" |
+    gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
+  started_pids+=("$!")
+  wait_until "gnome-keyring-daemon serving the Secret Service" 15 bus_has_owner org.freedesktop.secrets
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  started_pids+=("$!")
+  wait_until "openbox managing the screen" 15 wm_running
+  # tint2's own default configuration has a system tray (XEmbed).
+  tint2 >"$work/tint2.log" 2>&1 &
+  started_pids+=("$!")
+  wait_until "the tint2 panel showing" 15 panel_shown
+}
+
+# The secret the program keeps for the account, read the way any desktop tool reads it.
+keyring_password_of() {
+  timeout 10 secret-tool lookup xdg:schema org.velkor.TaskGrabber user "$1"
+}
+
 platform_port=""
 platform_pid=""
 start_platform() {  # run directory, options...
@@ -189,12 +244,8 @@ fi
 grabber_pid=""
 start_grabber() {
   local run=$1
-  # A home of its own: Qt's caches and the single-instance lock stay in the temporary
-  # directory. A session bus address where none listens: no keyring is asked (the
-  # password is in the file) and no bus gets started on the display for the program.
-  "${no_set_time[@]}" env -u WAYLAND_DISPLAY -u SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS="unix:path=$work/user/runtime/no-bus" \
-    HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" XDG_CACHE_HOME="$work/user/cache" \
-    XDG_DATA_HOME="$work/user/data" XDG_RUNTIME_DIR="$work/user/runtime" QT_QPA_PLATFORM=xcb \
+  # The test's home, session bus and keyring come from the environment set above.
+  "${no_set_time[@]}" env QT_QPA_PLATFORM=xcb \
     VELKOR_HOME="$home" VELKOR_PLATFORM_URL="http://127.0.0.1:$platform_port" \
     "$grabber" >"$run/grabber.out" 2>&1 &
   grabber_pid=$!
@@ -237,15 +288,82 @@ close_window() {
   "$close_window" "$window" || fail "could not send WM_DELETE_WINDOW to window $window"
 }
 
-# The settings as the program's 保存配置 writes them: GBK, CR LF, section 保存配置.
-write_settings() {
+# ---- the tray icon in the panel, the program's other windows
+
+# The program's icon embedded in the panel: its own small window, named after the program.
+tray_icon=""
+find_tray_icon() {
+  local w
+  tray_icon=""
+  for w in $(timeout 5 xdotool search --onlyvisible --pid "$grabber_pid" 2>/dev/null); do
+    [ "$w" = "$window" ] && continue
+    [ "$(timeout 5 xdotool getwindowname "$w" 2>/dev/null)" = velkor-grabber ] || continue
+    [ "$(timeout 5 xwininfo -id "$w" 2>/dev/null | awk '/Width:/ { print $2 }')" -le 64 ] || continue
+    tray_icon=$w
+  done
+  [ -n "$tray_icon" ]
+}
+tray_icon_gone() { ! timeout 5 xwininfo -id "$tray_icon" >/dev/null 2>&1; }
+
+# A window of the program other than the main window and the tray icon (a box, a menu).
+other_window=""
+find_other_window() {
+  local w
+  other_window=""
+  for w in $(timeout 5 xdotool search --onlyvisible --pid "$grabber_pid" 2>/dev/null); do
+    [ "$w" = "$window" ] || [ "$w" = "$tray_icon" ] || other_window=$w
+  done
+  [ -n "$other_window" ]
+}
+other_window_gone() { ! find_other_window; }
+
+# Clicks a button of the mouse in the middle of a window.
+click_window() {  # window button
+  local width height
+  width=$(timeout 5 xwininfo -id "$1" | awk '/Width:/ { print $2 }')
+  height=$(timeout 5 xwininfo -id "$1" | awk '/Height:/ { print $2 }')
+  timeout 10 xdotool mousemove --window "$1" $((width / 2)) $((height / 2)) click "$2" ||
+    fail "xdotool could not click button $2 on window $1"
+}
+
+# The icon's mean colour, as "red", "yellow", "blue" (the normal icon) or "other".
+icon_colour() {
+  local rgb
+  rgb=$(timeout 5 import -window "$tray_icon" png:- 2>/dev/null |
+    convert - -alpha off -resize '1x1!' -depth 8 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:- 2>/dev/null)
+  echo "$rgb" | awk '{
+    r = $1; g = $2; b = $3
+    if (r > 1.5 * b && g > 1.5 * b && g > 0.6 * r) print "yellow"
+    else if (r > 1.5 * g && r > 1.5 * b) print "red"
+    else if (b > r && b > g) print "blue"
+    else print "other"
+  }'
+}
+icon_shows() { [ "$(icon_colour)" = "$1" ]; }
+
+window_state_is() { timeout 5 xprop -id "$window" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
+
+# The settings as the program's 保存配置 writes them: GBK, CR LF, section 保存配置. With a
+# keyring the file keeps no password.
+settings_file() {  # password
   printf '%s\n' \
-    '[保存配置]' '用户名=demo' '密码=demo123' '店铺=1' '小号=e2e_taker' '担保金大于=1' '担保金小于=500' \
+    '[保存配置]' '用户名=demo' "密码=$1" '店铺=1' '小号=e2e_taker' '担保金大于=1' '担保金小于=500' \
     "要抢任务数=$target_count" '收货区0=真' '收货区1=假' '收货区2=假' '收货区3=假' '次数=3' '自动过滤=假' \
     '任务提示=假' '确认支付=假' '马上带字好评=真' '马上不带字好评=真' '一天后带字好评=真' '二天后带字好评=真' \
     '三天后带字好评=真' '提示音路径=' '过滤内容=' |
-    sed 's/$/\r/' | iconv -f UTF-8 -t GBK >"$home/Configuration.dll" || fail "cannot write Configuration.dll"
-  cp "$home/Configuration.dll" "$work/Configuration.dll.written"
+    sed 's/$/\r/' | iconv -f UTF-8 -t GBK
+}
+write_settings() {
+  settings_file demo123 >"$home/Configuration.dll" || fail "cannot write Configuration.dll"
+  settings_file "" >"$work/Configuration.dll.saved" || fail "cannot write the expected Configuration.dll"
+}
+
+# "保存配置" at its place on the page 任务配置: 347, 449 on the panel at 5, 31 on the tab
+# control at 2, 8, moved by the layout to 40 px above the panel's bottom, which is the same
+# distance from the window's top whatever the menu bar's height.
+click_save() {
+  timeout 10 xdotool mousemove --window "$window" $((2 + 5 + 347 + 62)) $((8 + 31 + 478 + 13)) click 1 ||
+    fail "xdotool could not click 保存配置"
 }
 
 # The history file's exact bytes for the given publishers (UTF-8 in, GBK out).
@@ -275,6 +393,7 @@ check_history() {  # publishers...
 day_before=$(date +%Y%m%d)
 stamps="$(date +%Y%-m%-d)"  # list pages carry the day without leading zeros
 start_xvfb
+start_desktop
 write_settings
 
 run="$work/run1"
@@ -284,9 +403,27 @@ start_platform "$run" --open-tasks "$open_tasks" --require-login
 record="$run/requests.log"
 start_grabber "$run"
 wait_until "the main window showing" 30 find_window
+wait_until "the tray icon in the panel" 15 find_tray_icon
+wait_until "the normal (blue) tray icon" 10 icon_shows blue
+
+# 保存配置 with a keyring: the password goes there, the file keeps the rest.
+[ -z "$(keyring_password_of demo)" ] || fail "the keyring held a password before 保存配置"
+click_save
+wait_until "the box of 保存配置" 10 find_other_window
+timeout 10 xdotool windowfocus --sync "$other_window" && timeout 10 xdotool key Return ||
+  fail "xdotool could not close the box of 保存配置"
+wait_until "the box of 保存配置 closing" 10 other_window_gone
+[ "$(keyring_password_of demo)" = demo123 ] || fail "保存配置 did not put the password into the keyring"
+cmp -s "$home/Configuration.dll" "$work/Configuration.dll.saved" ||
+  fail "Configuration.dll after 保存配置 is not the settings without the password: $(iconv -f GBK -t UTF-8 "$home/Configuration.dll" | head -n 4)"
+
 press_start
 wait_until "the login after Alt+W on the page 抢任务" 15 has_requests "$record" "$login_re"
 wait_until "$target_count won tasks" 20 has_requests "$record" "$accept_re" "$target_count"
+wins_at=${EPOCHSECONDS}
+# A won task flashes the icon in the panel, red first, then yellow.
+wait_until "the tray icon flashing red" 5 icon_shows red
+wait_until "the tray icon flashing yellow" 5 icon_shows yellow
 # The program stops after the second win; give a wrong one the time to ask again.
 sleep 1.5
 stamps="$stamps $(date +%Y%-m%-d)"
@@ -319,7 +456,7 @@ unexpected=$(requests "$record" "$program_re" | awk '{ print $4 }' |
   grep -Ev "$login_re|$clock_re|$list_re|$accept_re")
 [ -z "$unexpected" ] || fail "unexpected requests: $unexpected"
 check_history 商家1 商家2
-cmp -s "$home/Configuration.dll" "$work/Configuration.dll.written" || fail "the program changed Configuration.dll"
+cmp -s "$home/Configuration.dll" "$work/Configuration.dll.saved" || fail "the program changed Configuration.dll"
 
 # The grabbed count, seen through what it does: Alt+W again must start (the button is
 # idle again) with a new login and clock page, and then no scan at all, since the count
@@ -335,6 +472,10 @@ sleep 1.5
 [ "$(last_arrival "$record" "$program_re")" -eq "$(last_arrival "$record" "$clock_re")" ] ||
   fail "the program asked more after the second clock page: $(requests "$record" "$program_re" | tail -n 3)"
 
+# Twenty flashes of 500 ms after the last win, then the normal icon again.
+flash_left=$((wins_at + 25 - EPOCHSECONDS))
+wait_until "the normal icon back after the flashing" $((flash_left > 1 ? flash_left : 1)) icon_shows blue
+
 # The work has ended by itself again; the close ends the program at once.
 mark "$platform_port" close
 close_window
@@ -345,7 +486,7 @@ mark "$platform_port" exited
   fail "the program asked the platform after the close"
 stop_platform "$run"
 [ "$won" = "won: 1 2" ] || fail "the platform counts other wins: '$won'"
-echo "desktop_e2e: run 1 passed: 2 tasks won, the scan stopped itself and a new start did not scan, status 0 after the close"
+echo "desktop_e2e: run 1 passed: the password went into the keyring, 2 tasks won with the tray icon flashing, the scan stopped itself and a new start did not scan, status 0 after the close"
 
 # ---- run 2: the window closes while the work thread waits for a list page
 
@@ -357,6 +498,9 @@ record="$run/requests.log"
 start_grabber "$run"
 wait_until "the main window showing" 30 find_window
 press_start
+# The file has no password: the login that gets on to the clock page used the keyring's.
+wait_until "the login after the restart" 15 has_requests "$record" "$login_re"
+wait_until "the clock page after a login with the keyring's password" 15 has_requests "$record" "$clock_re"
 wait_until "the first list page request" 20 has_requests "$record" "$list_re"
 mark "$platform_port" close
 close_window
@@ -380,6 +524,30 @@ exited=$(first_arrival "$record" '^/e2e-mark/exited$')
 stop_platform "$run"
 [ "$won" = "won:" ] || fail "the platform counts wins with no task open: '$won'"
 check_history 商家1 商家2
-echo "desktop_e2e: run 2 passed: the close waited $(((exited - close) / 1000)) ms for the work thread, status 0"
+echo "desktop_e2e: run 2 passed: the password came from the keyring, the close waited $(((exited - close) / 1000)) ms for the work thread, status 0"
+
+# ---- run 3: the tray icon's clicks and its menu's 退出程序
+
+run="$work/run3"
+mkdir "$run"
+current_run=$run
+start_platform "$run" --open-tasks 0 --require-login
+record="$run/requests.log"
+start_grabber "$run"
+wait_until "the main window showing" 30 find_window
+wait_until "the tray icon in the panel" 15 find_tray_icon
+click_window "$tray_icon" 2
+wait_until "the window minimised by a middle click on the tray icon" 10 window_state_is Iconic
+click_window "$tray_icon" 1
+wait_until "the window back after a left click on the tray icon" 10 window_state_is Normal
+click_window "$tray_icon" 3
+wait_until "the menu 托盘菜单 after a right click on the tray icon" 10 find_other_window
+click_window "$other_window" 1  # its one item, 退出程序
+wait_for_exit 10
+[ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status after 退出程序"
+wait_until "the tray icon leaving the panel" 5 tray_icon_gone
+[ "$(count_requests "$record" "$program_re")" -eq 0 ] || fail "the program asked the platform without a Start"
+stop_platform "$run"
+echo "desktop_e2e: run 3 passed: middle and left clicks on the tray icon minimised and restored the window, 退出程序 ended the program with status 0"
 current_run=""
 echo "desktop_e2e: passed in $((EPOCHSECONDS - started)) s"

@@ -29,6 +29,7 @@ struct TrayRecord {
   QList<Balloon> balloons;
   int balloonHides = 0;
   bool balloonShown = false;
+  bool available = true;  // whether the desktop has a notification area
 };
 
 class RecordingTraySurface final : public TraySurface {
@@ -44,6 +45,7 @@ class RecordingTraySurface final : public TraySurface {
   void showBalloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                    int timeoutHintMs) override;
   void hideBalloon() override;
+  bool isAvailable() const override { return m_record->available; }
 
   // A click on the icon, as the desktop would report it.
   void click(QSystemTrayIcon::ActivationReason reason) { emit activated(reason); }

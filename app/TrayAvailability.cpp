@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#include "TrayAvailability.h"
+
+#include "MainWindow.h"
+#include "tray/TrayIcon.h"
+
+namespace velkor::app {
+
+bool ReportTrayAvailability(const tray::TrayIcon& trayIcon, MainWindow& window) {
+  if (trayIcon.isTrayAvailable()) return true;
+  window.AppendNotice(QStringLiteral("系统托盘不可用，本程序不显示托盘图标；窗口请从任务栏或窗口列表找回。\r\n"));
+  return false;
+}
+
+}  // namespace velkor::app

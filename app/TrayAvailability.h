@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace velkor::tray {
+class TrayIcon;
+}
+
+namespace velkor::app {
+
+class MainWindow;
+
+// When the desktop has no notification area, says so in one notice line of the activity
+// log, so that the user does not look for the icon, its menu or its flashing. Returns
+// whether the tray is available.
+bool ReportTrayAvailability(const tray::TrayIcon& trayIcon, MainWindow& window);
+
+}  // namespace velkor::app
