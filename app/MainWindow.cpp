@@ -21,6 +21,7 @@
 #include "SettingsBinding.h"
 #include "WebViewHost.h"
 #include "settings/SettingsFile.h"
+#include "settings/StorableValue.h"
 
 namespace velkor::app {
 
@@ -77,6 +78,8 @@ void MainWindow::ConnectCommands() {
   connect(m_form.openOutsideButton, &QPushButton::clicked, this, &MainWindow::OpenOutsideClicked);
   connect(m_form.helpAction, &QAction::triggered, this, &MainWindow::HelpClicked);
   connect(m_form.aboutProgramAction, &QAction::triggered, this, &MainWindow::AboutProgramClicked);
+  connect(m_form.notifySettingsAction, &QAction::triggered, this, &MainWindow::notifySettingsRequested);
+  connect(m_form.statisticsAction, &QAction::triggered, this, &MainWindow::statisticsRequested);
 
   const std::array<std::pair<QAction*, QUrl>, 3> links = {{
       {m_form.contactAction, m_config.about.ContactUrl()},
@@ -131,8 +134,17 @@ void MainWindow::RestoreFromTray() {
 void MainWindow::MinimiseFromTray() { showMinimized(); }
 
 void MainWindow::SaveSettingsClicked() {
-  const settings::SaveResult result =
-      settings::SaveSettings(m_config.settingsFile, m_binding->FromControls(), m_passwords);
+  const settings::Settings values = m_binding->FromControls();
+  // Once the required fields are there, a value the file would give back changed (a
+  // character GBK lacks is already "?" in the GBK record) is refused before anything is
+  // written; the required fields keep their own boxes, first.
+  if (!values.userName.empty() && !values.password.empty() && !values.takerAccount.empty()) {
+    if (const std::vector<std::string> refusals = m_binding->TypedRefusals(); !refusals.empty()) {
+      m_dialogs.ShowMessage(QStringLiteral("信息："), QString::fromStdString(settings::RefusalBoxText(refusals)));
+      return;
+    }
+  }
+  const settings::SaveResult result = settings::SaveSettings(m_config.settingsFile, values, m_passwords);
   if (result.passwordInFile && !m_passwordInFileLogged) {
     m_passwordInFileLogged = true;
     AppendNotice(QStringLiteral("没有可用的系统密钥环，密码保存在配置文件Configuration.dll中（只有本用户可读）。\r\n"));

@@ -79,6 +79,9 @@ class MainWindow : public QMainWindow {
   void grabbedCountEdited(const QString& text);
   // The window's close button: the program's exit sequence takes over.
   void exitRequested();
+  // The menu commands "通知设置..." and "运行统计"; the program opens what they name.
+  void notifySettingsRequested();
+  void statisticsRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -197,6 +197,17 @@ void MainWindowForm::Build(QMainWindow& window) {
   homePageAction = aboutMenu->addAction(QStringLiteral("作者网站"));
   aboutMenu->addSeparator();
   aboutProgramAction = aboutMenu->addAction(QStringLiteral("关于本程序…"));
+  toolsMenu = window.menuBar()->addMenu(QStringLiteral("工具"));
+  toolsMenu->setObjectName(QStringLiteral("工具"));
+  adaptivePacingAction = toolsMenu->addAction(QStringLiteral("自适应刷新"));
+  adaptivePacingAction->setObjectName(QStringLiteral("菜单_自适应刷新"));
+  adaptivePacingAction->setCheckable(true);
+  adaptivePacingAction->setToolTip(
+      QStringLiteral("平台限速后，按学到的速度在限速线下刷新，不再反复触发2秒的限速等待"));
+  notifySettingsAction = toolsMenu->addAction(QStringLiteral("通知设置..."));
+  notifySettingsAction->setObjectName(QStringLiteral("菜单_通知设置"));
+  statisticsAction = toolsMenu->addAction(QStringLiteral("运行统计"));
+  statisticsAction->setObjectName(QStringLiteral("菜单_运行统计"));
 
   // The controls were made frames first, so the creation order is not the order the eye
   // reads them in.

@@ -93,6 +93,11 @@ struct MainWindowForm {
   QAction* mailAction = nullptr;              // 发邮件
   QAction* homePageAction = nullptr;          // 作者网站
   QAction* aboutProgramAction = nullptr;      // 关于本程序…
+  // After the two menus of the design, so that theirs keep their places.
+  QMenu* toolsMenu = nullptr;                 // 工具
+  QAction* adaptivePacingAction = nullptr;    // 自适应刷新 (checkable; a setting, section 高级)
+  QAction* notifySettingsAction = nullptr;    // 通知设置...
+  QAction* statisticsAction = nullptr;        // 运行统计
 };
 
 }  // namespace velkor::app

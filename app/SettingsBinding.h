@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "settings/Settings.h"
 
 namespace velkor::engine {
@@ -23,6 +26,10 @@ class SettingsBinding {
 
   // What the controls show now.
   [[nodiscard]] settings::Settings FromControls() const;
+
+  // Why the typed texts (before any conversion to GBK) cannot all be stored to come back
+  // as typed; empty when they can.
+  [[nodiscard]] std::vector<std::string> TypedRefusals() const;
 
  private:
   void Connect() const;

@@ -16,6 +16,7 @@
 #include "engine/RunPlaces.h"
 #include "platform/ClockSetter.h"
 #include "settings/PasswordStore.h"
+#include "settings/RunDirectoryLock.h"
 #include "tray/BuiltInIcons.h"
 #include "tray/TrayIcon.h"
 
@@ -51,6 +52,19 @@ int main(int argc, char* argv[]) {
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
   // The window still opens: saving reports its own failure, and the sound is not essential.
   if (!places.problem.empty()) qWarning("velkor-grabber: %s", places.problem.c_str());
+  if (!places.addressError.empty()) {
+    dialogs.ShowMessage(QStringLiteral("信息："), QString::fromStdString(places.addressError));
+    return 2;
+  }
+  // One owner per run directory: a headless runner on the same files would rewrite the
+  // day's history from its own copy.
+  settings::RunDirectoryLock runDirectoryLock(places.runDirectory);
+  if (const settings::RunDirectoryLockAttempt owner = runDirectoryLock.TryAcquire(); !owner.acquired) {
+    dialogs.ShowMessage(QStringLiteral("警告"),
+                        QString::fromStdString(settings::RunDirectoryBusyMessage(places.runDirectory, owner)),
+                        app::Dialogs::Icon::Stop);
+    return 0;
+  }
   settings::SecretServicePasswordStore passwords;
   engine::LiveSettings live;
   app::MainWindow window({places.SettingsFile(), QString::fromStdString(places.platformBaseUrl),

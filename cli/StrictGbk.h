@@ -15,7 +15,7 @@ struct [[nodiscard]] StrictGbkResult {
   // Neither set with no gbk: the system has no GBK converter.
 };
 
-// UTF-8 to GBK without the "?" the window's conversion puts in place of a character GBK
+// UTF-8 to GBK (text/'s strict conversion) without the "?" the window's conversion puts in place of a character GBK
 // lacks: such a text is refused, and so is one whose GBK would read back as another text
 // (a one-way mapping) or that holds a NUL, which the file would cut the value at.
 [[nodiscard]] StrictGbkResult ToGbkStrictly(std::string_view utf8);

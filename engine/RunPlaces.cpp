@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "settings/PlatformAddress.h"
+
 namespace velkor::engine {
 
 std::filesystem::path ProgramDirectory() {
@@ -18,7 +20,10 @@ RunPlaces ResolveRunPlaces(const std::filesystem::path& programDirectory,
   places.runDirectory = resolved.directory;
   places.problem = resolved.error;
   const std::optional<std::string> url = environment("VELKOR_PLATFORM_URL");
-  places.platformBaseUrl = url && !url->empty() ? *url : std::string(VELKOR_PLATFORM_URL_DEFAULT);
+  const settings::PlatformAddressCheck address =
+      settings::CheckPlatformAddress(url && !url->empty() ? *url : std::string(VELKOR_PLATFORM_URL_DEFAULT));
+  places.platformBaseUrl = address.address;
+  places.addressError = address.error;
   return places;
 }
 

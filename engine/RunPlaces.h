@@ -14,8 +14,11 @@ struct RunPlaces {
   // else the program's directory when it may write there, else the user data directory,
   // made on first start.
   std::filesystem::path runDirectory;
-  // PlatformBaseUrl: VELKOR_PLATFORM_URL when set and not empty, else the build's address.
+  // PlatformBaseUrl: VELKOR_PLATFORM_URL when set and not empty, else the build's address;
+  // checked and normalised (scheme and host in lower case, no trailing "/").
   std::string platformBaseUrl;
+  // Why that address is refused (Chinese, UTF-8); the front end must not start then.
+  std::string addressError;
   // What went wrong preparing the run directory; the directory is still given.
   std::string problem;
 

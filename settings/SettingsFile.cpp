@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsFile.h"
 
+#include "settings/AdvancedSettings.h"
+
 #include <array>
 #include <string_view>
 
@@ -116,6 +118,10 @@ SaveResult Save(const std::filesystem::path& file, const Settings& settings, Pas
   for (const TruthKey& truth : kTruthKeys) write(truth.key, TruthText(settings.*truth.field));
   write(kSoundPath, settings.soundPath);
   write(kBlacklist, settings.publisherBlacklist);
+  // A file that never had the section keeps its bytes while the pacing stays the default.
+  if (settings.adaptivePacing || !update.document().Read(gbk::kAdvancedSection, gbk::kAdaptivePacingKey).empty()) {
+    WriteAdvancedSettings(update, AdvancedSettings{settings.adaptivePacing});
+  }
 
   const FileResult stored = update.Store();
   if (!stored) {
@@ -148,6 +154,7 @@ Settings LoadSettings(const std::filesystem::path& file) {
   s.soundPath = read(kSoundPath);
   s.publisherBlacklist = read(kBlacklist);
   s.perPublisherLimit = read(kPerPublisherLimit);
+  s.adaptivePacing = ReadAdvancedSettings(ini).adaptivePacing;
   return s;
 }
 

@@ -196,10 +196,10 @@ class MainWindowFormTest : public QObject {
     QCOMPARE(password->displayText(), QStringLiteral("**"));
   }
 
-  void menuBarShowsHelpAndAboutOnly() {
+  void menuBarShowsHelpAndAboutThenTools() {
     WindowFixture fixture;
     const QList<QAction*> menus = fixture.window().menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->text(), QStringLiteral("帮助"));
     QCOMPARE(menus[1]->text(), QStringLiteral("关于"));
 
@@ -213,6 +213,14 @@ class MainWindowFormTest : public QObject {
     // that tells about the program.
     QCOMPARE(about, QStringList({QStringLiteral("联系QQ"), QStringLiteral("发邮件"), QStringLiteral("作者网站"), QString(),
                                  QStringLiteral("关于本程序…")}));
+
+    // The program's own additions come after the design's two menus.
+    QCOMPARE(menus[2]->text(), QStringLiteral("工具"));
+    QStringList tools;
+    for (QAction* item : menus[2]->menu()->actions()) tools << item->text();
+    QCOMPARE(tools,
+             QStringList({QStringLiteral("自适应刷新"), QStringLiteral("通知设置..."), QStringLiteral("运行统计")}));
+    QVERIFY(menus[2]->menu()->actions()[0]->isCheckable());
   }
 
   void startButtonOpensIdle() {

@@ -2,6 +2,9 @@
 // The settings controls and the settings file: the first start, "保存配置" with its
 // checks and boxes, the file's contents, a restart, a file that cannot be written and
 // the password kept out of the file.
+#include <QApplication>
+#include <QClipboard>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -280,6 +283,53 @@ class SettingsWindowTest : public QObject {
     fixture.Reopen();
     QCOMPARE(fixture.Find<QComboBox>(QStringLiteral("组合框_店铺"))->currentIndex(), selection);
     QCOMPARE(fixture.live().ShopArea(), selection);
+  }
+
+  // What GBK cannot hold would come back as "?": refused before anything is written.
+  void aCharacterGbkLacksIsRefusedNamingItsField() {
+    WindowFixture fixture;
+    FillRequiredFields(fixture);
+    ClickSave(fixture);
+    const std::string before = FileBytes(fixture.settingsFile());
+    fixture.dialogs.boxes.clear();
+    Type(fixture, QStringLiteral("编辑框_小号"), QStringLiteral("Jörg"));
+    ClickSave(fixture);
+    QCOMPARE(fixture.dialogs.boxes.size(), std::size_t{1});
+    const QString box = fixture.dialogs.boxes[0].text;
+    QVERIFY2(box.startsWith(QStringLiteral("配置没有保存：")), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("ö")), qPrintable(box));
+    QCOMPARE(FileBytes(fixture.settingsFile()), before);
+  }
+
+  // A pasted text keeps to one line: a break becomes a space, in the blacklist a comma.
+  void pastedLineBreaksNeverReachTheFile() {
+    WindowFixture fixture;
+    auto* user = fixture.Find<QLineEdit>(QStringLiteral("编辑框_用户名"));
+    auto* blacklist = fixture.Find<QLineEdit>(QStringLiteral("编辑框_过滤"));
+    QApplication::clipboard()->setText(QStringLiteral("张\r\n三\n"));
+    user->setFocus();
+    user->paste();
+    QCOMPARE(user->text(), QStringLiteral("张 三"));
+    QApplication::clipboard()->setText(QStringLiteral("李四\n王五\r\n赵六"));
+    blacklist->paste();
+    QCOMPARE(blacklist->text(), QStringLiteral("李四,王五,赵六"));
+    QCOMPARE(fixture.live().Text(&settings::Settings::publisherBlacklist), text::Utf8ToGbk("李四,王五,赵六"));
+  }
+
+  // The menu item 自适应刷新 is live at once and saved with the page, in its own section.
+  void adaptivePacingIsLiveAndSavedInItsOwnSection() {
+    WindowFixture fixture;
+    FillRequiredFields(fixture);
+    auto* item = fixture.window().form().adaptivePacingAction;
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(fixture.live().Flag(&settings::Settings::adaptivePacing));
+    ClickSave(fixture);
+    const QStringList lines = FileLines(fixture.settingsFile());
+    QCOMPARE(lines.mid(lines.size() - 2), QStringList({QStringLiteral("[高级]"), QStringLiteral("自适应刷新=真")}));
+    fixture.Reopen();
+    QVERIFY(fixture.window().form().adaptivePacingAction->isChecked());
+    QVERIFY(fixture.live().Flag(&settings::Settings::adaptivePacing));
   }
 
   // The file gives back at most 10,239 bytes of a value: a longer blacklist is refused

@@ -18,7 +18,6 @@ TEST(StrictGbk, ConvertsWhatGbkHolds) {
       {"淘宝互动区", "\xCC\xD4\xB1\xA6\xBB\xA5\xB6\xAF\xC7\xF8"},
       {"张三,李四", "\xD5\xC5\xC8\xFD,\xC0\xEE\xCB\xC4"},
       {"１２", "\xA3\xB1\xA3\xB2"},  // full-width digits
-      {"€", "\x80"},
   };
   for (const auto& c : cases) {
     const StrictGbkResult result = ToGbkStrictly(c.utf8);
@@ -34,6 +33,7 @@ TEST(StrictGbk, RefusesAndNamesTheFirstCharacterGbkLacks) {
       {"张三😀李四", "😀"},
       {"小号한국", "한"},
       {"a\u200Bb", "\u200B"},  // invisible, but still not GBK
+      {"5€", "€"},             // one byte, 0x80, that the page primitives would take for a lead byte
       {std::string("a\0b", 3), std::string(1, '\0')},
   };
   for (const auto& c : cases) {

@@ -68,5 +68,18 @@ TEST_F(RunPlacesTest, PlatformAddressFromTheBuildUnlessTheEnvironmentNamesOne) {
   EXPECT_EQ(Resolve(m_temp.path()).platformBaseUrl, "https://platform.example:8443");
 }
 
+TEST_F(RunPlacesTest, ThePlatformAddressIsCheckedAndNormalisedBeforeAnythingIsSent) {
+  // A trailing "/" would send every request to "//platform/...".
+  m_variables["VELKOR_PLATFORM_URL"] = "HTTP://Platform.Example:8080/";
+  RunPlaces places = Resolve(m_temp.path());
+  EXPECT_EQ(places.platformBaseUrl, "http://platform.example:8080");
+  EXPECT_EQ(places.addressError, "");
+  for (const char* bad : {"ftp://platform.example", "platform.example", "http://platform.example/platform"}) {
+    m_variables["VELKOR_PLATFORM_URL"] = bad;
+    places = Resolve(m_temp.path());
+    EXPECT_NE(places.addressError, "") << bad;
+  }
+}
+
 }  // namespace
 }  // namespace velkor::engine

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "settings/SettingsFile.h"
-#include "tests/settings/GbkLiterals.h"
-#include "tests/support/TempDir.h"
+#include "GbkLiterals.h"
+#include "support/TempDir.h"
 
 namespace velkor::settings {
 namespace {
@@ -62,17 +62,28 @@ TEST_F(AdvancedSettingsTest, RoundTripAddsTheSectionAndLeavesTheRestAsItWas) {
   EXPECT_TRUE(page.praiseNowText);
 }
 
-TEST_F(AdvancedSettingsTest, SavingThePageKeepsTheSection) {
-  ASSERT_TRUE(SaveAdvancedSettings(File(), {true}));
+TEST_F(AdvancedSettingsTest, SavingThePageWritesTheSectionOnlyOnceItWasTurnedOn) {
   Settings page;
   page.userName = G("张三");
   page.password = "secret";
   page.takerAccount = G("小号甲");
   page.depositMin = "1";
   page.depositMax = "9";
-  const SaveResult saved = SaveSettings(File(), page);
-  ASSERT_TRUE(saved.written) << saved.error;
+  ASSERT_TRUE(SaveSettings(File(), page).written);
+  // The default pacing leaves the file as the program has always written it.
+  EXPECT_EQ(ReadBytes(File()).find(G("[高级]")), std::string::npos);
+  EXPECT_FALSE(LoadSettings(File()).adaptivePacing);
+
+  page.adaptivePacing = true;
+  ASSERT_TRUE(SaveSettings(File(), page).written);
+  EXPECT_TRUE(LoadSettings(File()).adaptivePacing);
   EXPECT_TRUE(LoadAdvancedSettings(File()).adaptivePacing);
+
+  // Turned off again, the section stays and says so.
+  page.adaptivePacing = false;
+  ASSERT_TRUE(SaveSettings(File(), page).written);
+  EXPECT_NE(ReadBytes(File()).find(G("[高级]\r\n自适应刷新=假\r\n")), std::string::npos);
+  EXPECT_FALSE(LoadSettings(File()).adaptivePacing);
   EXPECT_EQ(LoadSettings(File()).userName, G("张三"));
 }
 

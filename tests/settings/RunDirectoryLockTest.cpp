@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-#include "tests/settings/GbkLiterals.h"
-#include "tests/support/TempDir.h"
+#include "GbkLiterals.h"
+#include "support/TempDir.h"
 
 namespace velkor::settings {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "settings/SettingsFile.h"
-#include "tests/settings/GbkLiterals.h"
-#include "tests/support/TempDir.h"
+#include "GbkLiterals.h"
+#include "support/TempDir.h"
 
 namespace velkor::settings {
 namespace {
