@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/EngineEvents.h"
@@ -42,6 +43,10 @@ class QtEngineEvents final : public QObject, public engine::EngineEvents {
   // Flashes the tray icon 20 times, shows the balloon and, when 选择框_任务提示 is ticked,
   // plays the chosen sound file or the default one.
   void TaskWon(const grabbing::TaskRecord& task) override;
+  // The activity log already says these in red; the window shows nothing more of them yet.
+  void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
+  void PlatformUnreachable(const std::string& reason) override;
+  void PlatformReachable(std::chrono::milliseconds downFor) override;
 
  private:
   template <class Call>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "engine/EngineEvents.h"
@@ -21,6 +22,9 @@ class BenchEvents final : public engine::EngineEvents {
   void GrabbedCountChanged(int count) override { m_count.store(count); }
   void ShowMessage(const std::string&, const std::string&) override {}
   void TaskWon(const grabbing::TaskRecord&) override {}
+  void AcceptOutcomeUnknown(const grabbing::TaskRecord&) override {}
+  void PlatformUnreachable(const std::string&) override {}
+  void PlatformReachable(std::chrono::milliseconds) override {}
 
  private:
   std::atomic<int> m_count{0};

@@ -89,4 +89,10 @@ void TerminalEvents::ShowMessage(const std::string& title, const std::string& te
 
 void TerminalEvents::TaskWon(const grabbing::TaskRecord&) {}
 
+void TerminalEvents::AcceptOutcomeUnknown(const grabbing::TaskRecord&) {}
+
+void TerminalEvents::PlatformUnreachable(const std::string&) {}
+
+void TerminalEvents::PlatformReachable(std::chrono::milliseconds) {}
+
 }  // namespace velkor::cli

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -26,6 +27,10 @@ class TerminalEvents final : public engine::EngineEvents {
   void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void TaskWon(const grabbing::TaskRecord& task) override;
+  // The activity log's lines already say these; a server has no notification to show.
+  void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
+  void PlatformUnreachable(const std::string& reason) override;
+  void PlatformReachable(std::chrono::milliseconds downFor) override;
 
  private:
   void Print(const std::string& gbk, engine::Colour colour, const char* mark);

@@ -8,6 +8,7 @@
 #include "engine/WorkContext.h"
 #include "grabbing/DateStamp.h"
 #include "grabbing/TaskRecord.h"
+#include "http/HttpResult.h"
 
 namespace velkor::grabbing {
 class PublisherHistory;
@@ -35,16 +36,16 @@ class TaskGrabber {
   void ClaimTask(const grabbing::TaskRecord& task);
 
  private:
-  [[nodiscard]] std::string FetchListPage(int shopArea, int zone, bool utf8);
-  void FixedDelay();
+  [[nodiscard]] http::HttpResult FetchListPage(int shopArea, int zone, bool utf8, const std::stop_token& stop);
+  void FixedDelay(const std::stop_token& stop);
   void LogInAgain();
   void Celebrate(const grabbing::TaskRecord& task, const std::string& line);
 
   WorkContext& m_context;
   grabbing::PublisherHistory& m_history;
   grabbing::DateSource m_today;
-  std::string m_currentPage;  // CurrentPage: the last list page fetched
-  std::minstd_rand m_random;  // the "N others" of a missed task, seeded per page
+  std::string m_currentPage;                // CurrentPage: the last list page fetched
+  std::minstd_rand m_random;                // the "N others" of a missed task, seeded per page
 };
 
 }  // namespace velkor::engine

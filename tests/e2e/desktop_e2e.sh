@@ -9,9 +9,10 @@
 #     nothing after the second; LOG/YYYYMMDD.XML holds the two publishers. Alt+W again
 #     logs in anew but scans nothing: the grabbed count equals the target. Closing the
 #     window (WM_DELETE_WINDOW) ends the program with status 0.
-#  2. List pages answered 2 s late. The window is closed while the work thread waits for
-#     one: the window hides at once, and the program ends with status 0 only after that
-#     answer has come (its work thread ends first), soon after it, asking nothing more.
+#  2. List pages answered 30 s late. The window is closed while the work thread waits for
+#     one: the window hides at once, and the program ends with status 0 within a second and
+#     a half, long before that answer: the close cuts the request short, and nothing more is
+#     asked.
 #
 # usage: desktop_e2e.sh VELKOR-GRABBER VELKOR-FAKE-PLATFORM E2E-CLOSE-WINDOW
 # Exit status: 0 passed, 1 failed (the reason on stderr), 77 skipped (no Xvfb or xdotool,
@@ -38,7 +39,7 @@ done
 
 readonly target_count=2
 readonly open_tasks=5
-readonly list_delay_ms=2000
+readonly list_delay_ms=30000
 readonly overall_seconds=150  # below the CTest time-out, so that a hang fails with a reason
 started=${EPOCHSECONDS}
 
@@ -360,9 +361,9 @@ press_start
 wait_until "the first list page request" 20 has_requests "$record" "$list_re"
 mark "$platform_port" close
 close_window
-# The window goes at once; the program stays until its work thread has its answer.
+# The window goes at once, and the program ends as soon as its work thread has cut the
+# list page's request short.
 wait_until "the window hiding after the close" 5 window_hidden
-grabber_alive || fail "the program had already ended when its window hid, long before its list page's answer"
 wait_for_exit 20
 mark "$platform_port" exited
 
@@ -374,12 +375,11 @@ exited=$(first_arrival "$record" '^/e2e-mark/exited$')
   fail "the close came after the list page was answered (the machine is too slow for this test)"
 [ "$(last_arrival "$record" "$program_re")" -lt "$close" ] ||
   fail "the program asked the platform after the close: $(requests "$record" "$program_re" | tail -n 3)"
-[ $((exited - list)) -ge $((list_delay_ms * 1000)) ] ||
-  fail "the program ended $(((exited - list) / 1000)) ms after its list request, before the answer at $list_delay_ms ms: its work thread had not ended"
-[ $((exited - close)) -le 10000000 ] || fail "the program took $(((exited - close) / 1000)) ms to end after the close"
+[ $((exited - close)) -le 1500000 ] ||
+  fail "the program took $(((exited - close) / 1000)) ms to end after the close, its list request still under way"
 stop_platform "$run"
 [ "$won" = "won:" ] || fail "the platform counts wins with no task open: '$won'"
 check_history 商家1 商家2
-echo "desktop_e2e: run 2 passed: the close waited $(((exited - close) / 1000)) ms for the work thread, status 0"
+echo "desktop_e2e: run 2 passed: the program ended $(((exited - close) / 1000)) ms after the close, status 0"
 current_run=""
 echo "desktop_e2e: passed in $((EPOCHSECONDS - started)) s"
