@@ -77,6 +77,7 @@ void TaskGrabber::ScanLoop() {
   const LiveSettings& settings = m_context.settings;
   const std::stop_token stop = m_context.stop.Token();
   const platform::ThrottleWait smartPause = m_context.ThrottlePause(stop);
+  m_reported.Clear();
   for (;;) {
     if (m_context.grabbed.TargetReached(settings.Text(&Settings::targetCount)) || m_context.Stopped()) return;
     const int area = settings.ShopArea();
@@ -113,6 +114,7 @@ void TaskGrabber::HandleListPage(std::string_view page) {
   m_random.seed(
       static_cast<std::minstd_rand::result_type>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string& waiting = Texts().waiting;
+  m_reported.NextPage();
   grabbing::WalkCursors cursors;
   while (std::optional<grabbing::TaskView> task = grabbing::CutNextTaskView(page, cursors)) {
     // Tested for every task, waiting or not, so that a long page cannot hold up a stop.
@@ -130,13 +132,16 @@ void TaskGrabber::HandleListPage(std::string_view page) {
 
 void TaskGrabber::JudgeTask(const TaskRecord& task) {
   const GrabTexts& t = Texts();
+  // Judged first, so that a task seen again with the same verdict writes nothing at all.
+  const grabbing::Judgement judgement = grabbing::Judge(task, m_context.settings.Snapshot(), m_history);
+  const bool accept = judgement.verdict() == grabbing::Verdict::Accept;
+  if (!accept && !m_reported.ShouldReport(task, judgement)) return;
+
   const std::string line = grabbing::TaskLine(task);
   m_context.events.AppendLog(line + t.announced, Colour::Violet);
-
-  const grabbing::Judgement judgement = grabbing::Judge(task, m_context.settings.Snapshot(), m_history);
   for (int i = 0; i < judgement.blacklistMatches; ++i) m_context.events.AppendLog(line + t.blacklisted, Colour::Black);
   if (judgement.dailyLimit) m_context.events.AppendLog(line + t.limitReached, Colour::Purple);
-  if (judgement.verdict() == grabbing::Verdict::Accept) ClaimTask(task);
+  if (accept) ClaimTask(task);
 }
 
 void TaskGrabber::ClaimTask(const TaskRecord& task) {

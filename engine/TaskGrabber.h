@@ -7,6 +7,7 @@
 
 #include "engine/WorkContext.h"
 #include "grabbing/DateStamp.h"
+#include "grabbing/ReportedRejections.h"
 #include "grabbing/TaskRecord.h"
 #include "http/HttpResult.h"
 
@@ -29,7 +30,8 @@ class TaskGrabber {
   // Walks one list page (GBK) and offers each waiting task to the enabled praise modes.
   void HandleListPage(std::string_view page);
 
-  // Logs the task, applies the rules with their log lines; claims the task when it passes.
+  // Applies the rules; logs the task and the rules' lines, unless an earlier page of this
+  // run already showed the same task refused for the same reasons; claims it when it passes.
   void JudgeTask(const grabbing::TaskRecord& task);
 
   // Sends the accept request and acts on the answer; may raise the stop flag.
@@ -46,6 +48,7 @@ class TaskGrabber {
   grabbing::DateSource m_today;
   std::string m_currentPage;                // CurrentPage: the last list page fetched
   std::minstd_rand m_random;                // the "N others" of a missed task, seeded per page
+  grabbing::ReportedRejections m_reported;  // cleared at every start of the scan
 };
 
 }  // namespace velkor::engine

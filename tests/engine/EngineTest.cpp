@@ -428,6 +428,29 @@ TEST_F(EngineTest, ABlacklistedPublisherGetsABlackLineAndNoRequest) {
   EXPECT_TRUE(EndsWith(log[1].text, G("此人是您黑名单的人员，放弃接手此任务。\r\n继续扫描......\r\n")));
 }
 
+TEST_F(EngineTest, ARefusedTaskIsLoggedOncePerRunHoweverOftenItIsPolled) {
+  m_platform.AddTask(Task(1, "lisi"));
+  auto s = Working(1);
+  s.publisherBlacklist = "lisi";
+  Settings(s);
+  for (int run = 1; run <= 2; ++run) {
+    m_platform.ClearRequests();
+    m_engine->work().OnStartClicked();
+    ASSERT_TRUE(m_platform.WaitForRequests(12, 5s));  // login, clock and ten polls at least
+    m_engine->work().RequestStop();
+    ASSERT_TRUE(WaitIdle(5s));
+    // Each run says it once: the violet line and the black one.
+    int violet = 0;
+    int black = 0;
+    for (const Call& c : m_events.CallsOf(Kind::Log)) {
+      violet += c.colour == Colour::Violet;
+      black += c.colour == Colour::Black;
+    }
+    EXPECT_EQ(violet, run);
+    EXPECT_EQ(black, run);
+  }
+}
+
 TEST_F(EngineTest, DepositBoundsAreInclusive) {
   m_platform.AddTask(Task(1, "a", "50.00"));
   auto s = Working(1);
