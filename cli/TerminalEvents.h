@@ -19,6 +19,8 @@ class TerminalEvents final : public engine::EngineEvents {
 
   // The message box shown last (UTF-8), for the runner's exit report.
   [[nodiscard]] std::string LastMessage() const;
+  // True once a line could not be written (a closed pipe): nothing more is printed there.
+  [[nodiscard]] bool OutputClosed() const;
 
   void AppendLog(const std::string& text, engine::Colour colour) override;
   void AppendAccepted(const std::string& text, engine::Colour colour) override;
@@ -37,6 +39,7 @@ class TerminalEvents final : public engine::EngineEvents {
 
   mutable std::mutex m_mutex;
   std::string m_lastMessage;
+  bool m_outputClosed = false;
   std::ostream& m_out;
   std::ostream& m_err;
   bool m_colours;
