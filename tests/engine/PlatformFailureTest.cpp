@@ -3,6 +3,7 @@
 // reported once with the reason, and an accept it never answered is "unknown", not lost.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ TEST(PlatformFailure, AnAcceptAnswered307IsSentOnceAndItsOutcomeIsUnknown) {
 struct NoAnswer {
   const char* name;
   Answer answer;
+  friend void PrintTo(const NoAnswer& n, std::ostream* os) { *os << n.name; }
 };
 
 class AcceptWithoutAnswer : public ::testing::TestWithParam<NoAnswer> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 
 #include "EngineRun.h"
@@ -52,6 +53,7 @@ struct HangingRequest {
   const char* name;
   std::string target;
   std::size_t requestsBeforeIt;  // requests the platform has seen once this one is under way
+  friend void PrintTo(const HangingRequest& r, std::ostream* os) { *os << r.name; }
 };
 
 class StopDuringARequest : public ::testing::TestWithParam<HangingRequest> {};
@@ -101,6 +103,26 @@ TEST(StopLatency, AnAcceptAnsweredWithinItsGraceAfterTheStopStillCounts) {
   ASSERT_TRUE(run.WaitIdle(5s));
   EXPECT_EQ(run.engine().grabbedCount(), 1);
   EXPECT_EQ(run.LogLinesWith(G("此任务乎合条件已经接手")), 1);
+}
+
+TEST(StopLatency, AnAcceptStillUnansweredAtTheEndOfItsGraceIsCutAndReportedUnknown) {
+  FakePlatform platform;
+  fake::TaskSpec task;
+  task.publisher = "seller";
+  const int id = platform.AddTask(task);
+  platform.Script(AcceptTargetOf(platform, id), Never(fake::Answer::Won()));
+  constexpr auto kGrace = 300ms;
+  EngineRun run(platform.baseUrl(), Scanning(), [&](EngineConfig& config) { config.request.decisiveGrace = kGrace; });
+  run.work().OnStartClicked();
+  ASSERT_TRUE(platform.WaitForRequests(4, 5s));  // login, clock, list, accept
+  const auto took = run.StopAndTimeIt();
+  EXPECT_GE(took, kGrace - 20ms);
+  EXPECT_LT(took, kGrace + kPromptly);
+  EXPECT_EQ(run.LogLinesWith(G("接手结果未知：")), 1);
+  EXPECT_EQ(run.events().CallsOf(Kind::Unknown).size(), 1u);
+  EXPECT_EQ(run.LogLinesWith(G("连接平台失败")), 0);  // the stop's doing, not the platform's
+  EXPECT_EQ(platform.Requests().size(), 4u);          // no login again after a stop
+  EXPECT_EQ(run.engine().grabbedCount(), 0);
 }
 
 TEST(FixedDelay, ADelayOfMoreThanAnHourIsRefusedWhenTheWorkStarts) {
