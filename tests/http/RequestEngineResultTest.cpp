@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <ostream>
 #include <stop_token>
 #include <string>
@@ -148,19 +149,26 @@ TEST(RequestEngineRedirects, ADecisiveRequestAnswered307Or308IsNotSentAgain) {
 
 TEST(RequestEngineRedirects, ADecisiveRequestAnswered303GoesOnAsAGet) {
   std::atomic<int> requests{0};
+  std::mutex secondMutex;
   std::string second;
   RawServer server([&](int fd, const std::string& head, const std::atomic<bool>&) {
     if (requests++ == 0) {
-      RawServer::SendAll(fd, Head("HTTP/1.1 303 See Other\r\nLocation: /platform/done.asp\r\nContent-Length: 0\r\n"));
+      RawServer::SendAll(
+          fd,
+          Head("HTTP/1.1 303 See Other\r\nLocation: /platform/done.asp\r\nContent-Length: 0\r\nConnection: close\r\n"));
       return;
     }
-    second = head.substr(0, head.find("\r\n"));
+    {
+      const std::lock_guard lock(secondMutex);
+      second = head.substr(0, head.find("\r\n"));
+    }
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n") + "done");
   });
   RequestEngine engine(Options(3s));
   const HttpResult result = engine.Send(server.baseUrl() + "/platform/pjie.asp", "POST", {}, "a=1", {{}, true});
   EXPECT_EQ(result.failure, TransferFailure::None);
   EXPECT_EQ(result.body, "done");
+  const std::lock_guard lock(secondMutex);
   EXPECT_EQ(second, "GET /platform/done.asp HTTP/1.1");
 }
 
