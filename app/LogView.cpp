@@ -1,11 +1,48 @@
 // SPDX-License-Identifier: MIT
 #include "LogView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QPoint>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace velkor::app {
+namespace {
+
+// Drops the oldest lines beyond maxLines whole lines (the last block, after the last line
+// break, is the line being written). A reader who does not follow the end keeps the line
+// at the top of the view where it was.
+void DropOldestLines(QTextEdit& log, int maxLines, bool followsEnd) {
+  QTextDocument& document = *log.document();
+  const int excess = document.blockCount() - (maxLines + 1);
+  if (excess <= 0) return;
+  QTextCursor oldest(&document);
+  oldest.movePosition(QTextCursor::Start);
+  oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+  if (followsEnd) {  // the view goes to the end anyway
+    oldest.removeSelectedText();
+    return;
+  }
+
+  QScrollBar& bar = *log.verticalScrollBar();
+  QAbstractTextDocumentLayout& layout = *document.documentLayout();
+  const QTextBlock top = log.cursorForPosition(QPoint(0, 0)).block();
+  const int topNumber = top.blockNumber();
+  const qreal intoTop = bar.value() - layout.blockBoundingRect(top).top();
+  oldest.removeSelectedText();
+  if (topNumber < excess) {
+    bar.setValue(bar.minimum());  // the lines on view are gone: the oldest kept show
+    return;
+  }
+  const QTextBlock same = document.findBlockByNumber(topNumber - excess);
+  bar.setValue(qRound(layout.blockBoundingRect(same).top() + intoTop));
+}
+
+}  // namespace
 
 QColor ToQColor(Colour colour) {
   const auto value = static_cast<std::uint32_t>(colour);
@@ -29,7 +66,9 @@ QTextCharFormat LogFormat(Colour colour) {
   return format;
 }
 
-void AppendColouredText(QTextEdit& log, const QString& text, Colour colour) {
+void AppendColouredText(QTextEdit& log, const QString& text, Colour colour, int maxLines) {
+  // An undo history would keep every line ever appended, and every line dropped.
+  if (log.document()->isUndoRedoEnabled()) log.document()->setUndoRedoEnabled(false);
   const QTextCursor caret = log.textCursor();
   const bool followsEnd = !caret.hasSelection() && caret.atEnd();
 
@@ -39,6 +78,7 @@ void AppendColouredText(QTextEdit& log, const QString& text, Colour colour) {
   QString plain = text;
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   end.insertText(plain, LogFormat(colour));
+  DropOldestLines(log, maxLines, followsEnd);
 
   if (followsEnd) {
     log.setTextCursor(end);

@@ -20,10 +20,15 @@ using engine::Colour;
 // fallback with the same look) at 10 points, no effects, in the given colour.
 [[nodiscard]] QTextCharFormat LogFormat(Colour colour);
 
+// The lines a log keeps: a day of scanning must not fill the memory.
+inline constexpr int kLogMaxLines = 20000;
+
 // Appends text in one colour at the end of a log, as plain text: page text never
 // turns into markup. Each CR LF becomes one line break and nothing else is added or
 // trimmed. A reader whose caret stood at the end keeps following the new text; one
-// who has placed it elsewhere or selected text keeps that.
-void AppendColouredText(QTextEdit& log, const QString& text, Colour colour);
+// who has placed it elsewhere or selected text keeps that. Beyond maxLines whole lines
+// the oldest go; the lines a reader is looking at stay where they were on the screen. A
+// log keeps no undo history.
+void AppendColouredText(QTextEdit& log, const QString& text, Colour colour, int maxLines = kLogMaxLines);
 
 }  // namespace velkor::app

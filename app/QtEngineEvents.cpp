@@ -90,4 +90,10 @@ void QtEngineEvents::TaskWon(const grabbing::TaskRecord&) {
   });
 }
 
+void QtEngineEvents::AcceptOutcomeUnknown(const grabbing::TaskRecord&) {}
+
+void QtEngineEvents::PlatformUnreachable(const std::string&) {}
+
+void QtEngineEvents::PlatformReachable(std::chrono::milliseconds) {}
+
 }  // namespace velkor::app

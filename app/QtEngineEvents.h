@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/EngineEvents.h"
@@ -43,6 +44,10 @@ class QtEngineEvents final : public QObject, public engine::EngineEvents {
   // plays the chosen sound file or the default one.
   void TaskWon(const grabbing::TaskRecord& task) override;
   void ReportProblem(const std::string& text) override;
+  // The activity log already says these in red; the window shows nothing more of them yet.
+  void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
+  void PlatformUnreachable(const std::string& reason) override;
+  void PlatformReachable(std::chrono::milliseconds downFor) override;
 
  private:
   template <class Call>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "engine/EngineEvents.h"
@@ -22,6 +23,9 @@ class BenchEvents final : public engine::EngineEvents {
   void ShowMessage(const std::string&, const std::string&) override {}
   void TaskWon(const grabbing::TaskRecord&) override {}
   void ReportProblem(const std::string&) override {}
+  void AcceptOutcomeUnknown(const grabbing::TaskRecord&) override {}
+  void PlatformUnreachable(const std::string&) override {}
+  void PlatformReachable(std::chrono::milliseconds) override {}
 
  private:
   std::atomic<int> m_count{0};

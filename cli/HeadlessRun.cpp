@@ -7,9 +7,28 @@
 
 namespace velkor::cli {
 
+int ExitStatusOf(engine::WorkEnd why) {
+  switch (why) {
+    case engine::WorkEnd::StoppedByUser:
+    case engine::WorkEnd::TargetReached:
+      return kExitWorkEnded;
+    case engine::WorkEnd::LoginRefused:
+    case engine::WorkEnd::LoginNotReady:
+      return kExitLoginFailed;
+    case engine::WorkEnd::SettingsRefused:
+      return kExitUsage;
+    case engine::WorkEnd::PlatformRefused:
+    case engine::WorkEnd::ReloginRefused:
+      return kExitStoppedByPlatform;
+    case engine::WorkEnd::Failed:
+      break;
+  }
+  return kExitFailed;
+}
+
 int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config, bool colours,
                 settings::PasswordStore& passwords, platform::ClockSetter& clock, const StopRequestWait& waitForStop,
-                std::ostream& out, std::ostream& err) {
+                const ExitAtOnce& exitAtOnce, std::ostream& out, std::ostream& err) {
   const std::filesystem::path file = config.runDirectory / "Configuration.dll";
   settings::Settings loaded = settings::LoadSettings(file, passwords);
   err << "velkor-grab: settings from " << file.string() << "; platform " << config.baseUrl << "\n";
@@ -25,26 +44,44 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
   work.OnStartClicked();
   bool stopAsked = false;
   while (work.IsWorkRunning()) {
-    if (waitForStop(std::chrono::milliseconds(100)) && !stopAsked) {
+    if (const int signal = waitForStop(std::chrono::milliseconds(100)); signal != 0) {
+      if (stopAsked) {
+        err << "velkor-grab: asked again to stop; exiting at once\n";
+        err.flush();
+        exitAtOnce(kExitSignalBase + signal);
+        return kExitSignalBase + signal;
+      }
       stopAsked = true;
-      err << "velkor-grab: stopping; the work ends at its next check\n";
+      err << "velkor-grab: stopping (a second Ctrl-C or SIGTERM exits at once)\n";
+      work.RequestStop();
+    }
+    if (!stopAsked && events.OutputClosed()) {
+      stopAsked = true;
+      err << "velkor-grab: standard output is closed; stopping\n";
       work.RequestStop();
     }
   }
   work.JoinWork();
 
-  switch (engine.lastWorkEnd()) {
+  const engine::WorkEnd why = engine.lastWorkEnd();
+  switch (why) {
     case engine::WorkEnd::LoginRefused:
       err << "velkor-grab: the platform refused the login: " << events.LastMessage() << "\n";
-      return kExitLoginFailed;
+      break;
     case engine::WorkEnd::LoginNotReady:
       err << "velkor-grab: the login did not reach the platform's logged-in page with the user's level "
              "(用户等级); nothing was started\n";
-      return kExitLoginFailed;
+      break;
+    case engine::WorkEnd::PlatformRefused:
+      err << "velkor-grab: the platform refused the user on an accept; the scan stopped\n";
+      break;
+    case engine::WorkEnd::ReloginRefused:
+      err << "velkor-grab: the platform refused the login made again during the work; the scan stopped\n";
+      break;
     default:
       break;
   }
-  return kExitWorkEnded;
+  return ExitStatusOf(why);
 }
 
 }  // namespace velkor::cli

@@ -9,25 +9,39 @@
 
 #include "cli/RunnerOptions.h"
 #include "engine/EngineConfig.h"
+#include "engine/EngineEvents.h"
 #include "platform/ClockSetter.h"
 #include "settings/PasswordStore.h"
 
 namespace velkor::cli {
 
 // Exit statuses of velkor-grab.
-inline constexpr int kExitWorkEnded = 0;
-inline constexpr int kExitLoginFailed = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitWorkEnded = 0;          // the target was reached, or the work was stopped
+inline constexpr int kExitLoginFailed = 1;        // the login did not lead to work
+inline constexpr int kExitUsage = 2;              // a command line or settings error
+inline constexpr int kExitStoppedByPlatform = 3;  // the platform refused the user or the login made again
+inline constexpr int kExitFailed = 4;             // an unexpected error ended the work
+inline constexpr int kExitSignalBase = 128;       // + the signal that asked a second time: 130, 143
 
-// Blocks for at most the given time; true when the user asked to stop (Ctrl-C, SIGTERM).
-using StopRequestWait = std::function<bool(std::chrono::milliseconds)>;
+// Blocks for at most the given time; the signal with which the user asked to stop
+// (SIGINT, SIGTERM), or 0.
+using StopRequestWait = std::function<int(std::chrono::milliseconds)>;
+
+// Ends the process at once with the given status, whatever the work is doing.
+using ExitAtOnce = std::function<void(int status)>;
+
+// The exit status for the reason the work ended.
+[[nodiscard]] int ExitStatusOf(engine::WorkEnd why);
 
 // One run of the grabber without a window: loads the settings of config.runDirectory,
-// presses Start, waits for the work to end (a stop request is the Stop click) and returns
-// the exit status. The clock setter and the stop source are the caller's, so that tests
-// never touch the real clock or the process's signals.
+// presses Start, waits for the work to end and returns the exit status. A stop request is
+// the Stop click, and so is a standard output that can no longer be written; a second
+// stop request calls exitAtOnce with 128 + its signal. The clock setter, the stop source
+// and the way out are the caller's, so that tests never touch the real clock or the
+// process's signals.
 [[nodiscard]] int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config, bool colours,
                               settings::PasswordStore& passwords, platform::ClockSetter& clock,
-                              const StopRequestWait& waitForStop, std::ostream& out, std::ostream& err);
+                              const StopRequestWait& waitForStop, const ExitAtOnce& exitAtOnce, std::ostream& out,
+                              std::ostream& err);
 
 }  // namespace velkor::cli

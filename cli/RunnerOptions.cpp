@@ -3,11 +3,19 @@
 
 #include <algorithm>
 
+#include "engine/EngineConfig.h"
+
 namespace velkor::cli {
 namespace {
 
 bool AllDigits(const std::string& s) {
-  return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Leading zeros aside, more than four digits is more than an hour.
+bool AboveAnHour(const std::string& digits) {
+  const std::string significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+  return significant.size() > 4 || (!significant.empty() && std::stoi(significant) > engine::kMaxDelaySeconds);
 }
 
 }  // namespace
@@ -35,6 +43,10 @@ ParsedArguments ParseRunnerArguments(const std::vector<std::string>& arguments) 
     }
     if (!AllDigits(value)) {
       parsed.error = "--delay takes whole seconds (0 or more), not: " + value;
+      return parsed;
+    }
+    if (AboveAnHour(value)) {
+      parsed.error = "--delay 的秒数不能超过 3600 秒（1 小时），不能是 " + value;
       return parsed;
     }
     parsed.options.delaySeconds = value;
@@ -70,8 +82,9 @@ std::string HelpText() {
          "\n"
          "Options:\n"
          "  --delay SECONDS  fixed-delay pacing: after a throttled answer wait SECONDS\n"
-         "                   and go on (the desktop's 延迟 box). Without it the grabber\n"
-         "                   uses smart pacing: a 2-second back-off, then the same page.\n"
+         "                   (3600 at most) and go on (the desktop's 延迟 box). Without it\n"
+         "                   the grabber uses smart pacing: a 2-second back-off, then the\n"
+         "                   same page.\n"
          "  -h, --help       show this text and exit.\n"
          "\n"
          "Every activity-log line is printed to standard output in its colour (ANSI\n"
@@ -79,13 +92,26 @@ std::string HelpText() {
          "tasks are printed again marked [已接任务]. What the desktop shows in a message\n"
          "box is printed to standard error as an error line.\n"
          "\n"
-         "Ctrl-C or SIGTERM is the Stop button: the work ends at its next check (a\n"
-         "request under way finishes first) and the program exits.\n"
+         "When the platform cannot be reached or fails (no answer, a server error), the\n"
+         "grabber waits before it asks again: 0.5 s, doubling up to 30 s, until the\n"
+         "platform answers. One line says so, and one line says when it is back.\n"
          "\n"
-         "Exit status: 0 when the work has ended (target reached, stopped, or stopped by\n"
-         "the platform); 1 when the login did not lead to work (the platform refused the\n"
-         "user name or password, or did not show the logged-in page with the user's\n"
-         "level); 2 for a command line that is not understood.\n"
+         "Ctrl-C or SIGTERM is the Stop button: a request under way is cut short and the\n"
+         "program exits within about a second. Only an accept (or payment confirmation)\n"
+         "already sent may take up to 10 s more: its answer says whether the task is\n"
+         "yours. A second Ctrl-C or SIGTERM exits at once. A closed standard output\n"
+         "(velkor-grab | head) stops the work too.\n"
+         "\n"
+         "Exit status:\n"
+         "  0         the target was reached, or the work was stopped (Ctrl-C, SIGTERM,\n"
+         "            closed standard output)\n"
+         "  1         the login did not lead to work: the platform refused the user name\n"
+         "            or password, or did not show the logged-in page with the user's level\n"
+         "  2         a command line or settings error (such as --delay above 3600)\n"
+         "  3         the platform stopped the user: it refused the user on an accept\n"
+         "            (您的等级积分小于), or refused the login made again during the work\n"
+         "  4         an unexpected error ended the work (the log says which)\n"
+         "  130, 143  a second Ctrl-C (130) or SIGTERM (143) ended the program at once\n"
          "\n"
          "Setting the clock needs the right to do so (root or CAP_SYS_TIME); without it\n"
          "the clock stays as it is and the work goes on.\n";

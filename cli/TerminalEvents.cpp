@@ -54,6 +54,11 @@ std::string TerminalEvents::LastMessage() const {
   return m_lastMessage;
 }
 
+bool TerminalEvents::OutputClosed() const {
+  std::lock_guard lock(m_mutex);
+  return m_outputClosed;
+}
+
 void TerminalEvents::AppendLog(const std::string& text, Colour colour) { Print(text, colour, ""); }
 
 void TerminalEvents::AppendAccepted(const std::string& text, Colour colour) { Print(text, colour, "[已接任务] "); }
@@ -63,9 +68,12 @@ void TerminalEvents::Print(const std::string& gbk, Colour colour, const char* ma
   const bool endsLine = !line.empty() && line.back() == '\n';
   if (endsLine) line.pop_back();
   std::lock_guard lock(m_mutex);
+  if (m_outputClosed) return;
   const char* on = m_colours ? AnsiColour(colour) : "";
   m_out << on << line << (*on != '\0' ? "\x1b[0m" : "") << (endsLine ? "\n" : "");
   m_out.flush();
+  // A write to a pipe whose reader has gone fails (SIGPIPE is ignored): the run stops.
+  m_outputClosed = !m_out;
 }
 
 // The runner's own lines on standard error say how the work went; the state itself has
@@ -99,5 +107,11 @@ void TerminalEvents::ReportProblem(const std::string& text) {
   m_err << "velkor-grab: " << line << "\n";
   m_err.flush();
 }
+
+void TerminalEvents::AcceptOutcomeUnknown(const grabbing::TaskRecord&) {}
+
+void TerminalEvents::PlatformUnreachable(const std::string&) {}
+
+void TerminalEvents::PlatformReachable(std::chrono::milliseconds) {}
 
 }  // namespace velkor::cli

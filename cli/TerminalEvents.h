@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -18,6 +19,8 @@ class TerminalEvents final : public engine::EngineEvents {
 
   // The message box shown last (UTF-8), for the runner's exit report.
   [[nodiscard]] std::string LastMessage() const;
+  // True once a line could not be written (a closed pipe): nothing more is printed there.
+  [[nodiscard]] bool OutputClosed() const;
 
   void AppendLog(const std::string& text, engine::Colour colour) override;
   void AppendAccepted(const std::string& text, engine::Colour colour) override;
@@ -27,12 +30,17 @@ class TerminalEvents final : public engine::EngineEvents {
   void ShowMessage(const std::string& title, const std::string& text) override;
   void TaskWon(const grabbing::TaskRecord& task) override;
   void ReportProblem(const std::string& text) override;
+  // The activity log's lines already say these; a server has no notification to show.
+  void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
+  void PlatformUnreachable(const std::string& reason) override;
+  void PlatformReachable(std::chrono::milliseconds downFor) override;
 
  private:
   void Print(const std::string& gbk, engine::Colour colour, const char* mark);
 
   mutable std::mutex m_mutex;
   std::string m_lastMessage;
+  bool m_outputClosed = false;
   std::ostream& m_out;
   std::ostream& m_err;
   bool m_colours;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     return cli::kExitWorkEnded;
   }
 
+  // A closed standard output must end the run through a failed write, not kill it.
+  std::signal(SIGPIPE, SIG_IGN);
   // Ctrl-C and SIGTERM are taken synchronously by the main thread: blocked here, before
   // any thread starts, so that every thread inherits the mask.
   sigset_t stopSignals;
@@ -39,8 +42,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   const cli::StopRequestWait waitForStop = [&stopSignals](std::chrono::milliseconds timeout) {
     timespec wait{static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
-    return sigtimedwait(&stopSignals, nullptr, &wait) > 0;
+    const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+    return signal > 0 ? signal : 0;
   };
+  // The second stop request: no destructor runs and no thread is waited for.
+  const cli::ExitAtOnce exitAtOnce = [](int status) { std::_Exit(status); };
 
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
   if (!places.problem.empty()) std::cerr << "velkor-grab: " << places.problem << '\n';
@@ -49,6 +55,6 @@ int main(int argc, char** argv) {
   config.runDirectory = places.runDirectory;
   settings::SecretServicePasswordStore passwords;
   platform::SystemClockSetter clock;
-  return cli::RunHeadless(parsed.options, config, isatty(STDOUT_FILENO) == 1, passwords, clock, waitForStop, std::cout,
-                          std::cerr);
+  return cli::RunHeadless(parsed.options, config, isatty(STDOUT_FILENO) == 1, passwords, clock, waitForStop, exitAtOnce,
+                          std::cout, std::cerr);
 }

@@ -7,14 +7,19 @@
 
 #include "grabbing/DateStamp.h"
 #include "http/RequestEngine.h"
+#include "platform/FailureBackOff.h"
 
 namespace velkor::engine {
+
+// The longest fixed delay (编辑框_延迟, --delay) the work accepts: an hour.
+inline constexpr int kMaxDelaySeconds = 3600;
 
 // The waits of the work; the program uses the platform's figures, tests shrink them.
 struct Pacing {
   std::chrono::milliseconds throttlePause{2000};   // after a throttle page (login, smart pacing, accept)
   std::chrono::milliseconds perDelaySecond{1000};  // one second of 编辑框_延迟 (fixed-delay pacing)
   std::chrono::milliseconds idlePassPause{50};     // a scan pass that had nothing to fetch
+  platform::BackOffFigures failureBackOff;         // after the platform failed: 0.5 s, doubling up to 30 s
 };
 
 // How one engine is set up: where the platform is, where its files live, how long a
@@ -22,7 +27,7 @@ struct Pacing {
 struct EngineConfig {
   std::string baseUrl;                 // PlatformBaseUrl, e.g. "http://127.0.0.1:18080", no trailing "/"
   std::filesystem::path runDirectory;  // holds LOG/ with the day's publisher history
-  http::RequestOptions request;        // the program's 90 s time-out; short in tests
+  http::RequestOptions request;        // the program's 90 s time-out and 10 s accept grace; short in tests
   Pacing pacing;
   grabbing::DateSource today = grabbing::TodayFromLocalClock;  // list URLs and the history's day
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,7 @@ enum class WorkEnd {
   LoginNotReady,    // the login did not reach the logged-in page with the user's level
   PlatformRefused,  // the platform refused the user on an accept ("您的等级积分小于")
   ReloginRefused,   // the login after an empty accept answer was refused
+  SettingsRefused,  // the settings do not allow the work (a fixed delay of more than an hour)
   Failed,           // an unexpected error ended the work thread
 };
 
@@ -69,6 +71,17 @@ class EngineEvents {
   // unreadable or not saved): a red line in the activity log; the headless runner says it
   // on standard error as well. One line with its CR LF.
   virtual void ReportProblem(const std::string& text) = 0;
+
+  // An accept brought no answer (the connection failed or closed, the time-out or the
+  // stop cut it, a 307/308, an empty page): the task may be the user's, and only the
+  // platform can tell. The logs already say so; this is for a notification.
+  virtual void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) = 0;
+
+  // The platform stopped answering: a request failed in transport or got a status of 500
+  // and up. Sent once per spell, with the log line's reason (GBK, e.g. "连接被拒绝").
+  virtual void PlatformUnreachable(const std::string& reason) = 0;
+  // The platform answers again after being unreachable for `downFor`.
+  virtual void PlatformReachable(std::chrono::milliseconds downFor) = 0;
 };
 
 }  // namespace velkor::engine

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "TaskGrabber.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "grabbing/AcceptTask.h"
 #include "grabbing/HistoryLogLines.h"
@@ -45,6 +45,8 @@ struct GrabTexts {
   std::string targetReached = text::Utf8ToGbk("您已经达到您规定的任务数了!!\r\n");
   std::string reloginWrongUserName = text::Utf8ToGbk("重新登录被平台拒绝：你的用户名错误！软件自动停止扫描.....\r\n");
   std::string reloginWrongPassword = text::Utf8ToGbk("重新登录被平台拒绝：您的密码错误！软件自动停止扫描.....\r\n");
+  std::string unknownHead = text::Utf8ToGbk("接手结果未知：");
+  std::string unknownTail = text::Utf8ToGbk("，请到平台核对\r\n");
 };
 
 const GrabTexts& Texts() {
@@ -57,23 +59,26 @@ const GrabTexts& Texts() {
 TaskGrabber::TaskGrabber(WorkContext& context, grabbing::PublisherHistory& history, grabbing::DateSource today)
     : m_context(context), m_history(history), m_today(std::move(today)) {}
 
-std::string TaskGrabber::FetchListPage(int shopArea, int zone, bool utf8) {
+http::HttpResult TaskGrabber::FetchListPage(int shopArea, int zone, bool utf8, const std::stop_token& stop) {
   const std::string path = grabbing::ListPath(shopArea, zone, grabbing::DateStamp(m_today()));
-  std::string page = m_context.platform.requests.HttpRequest(m_context.platform.Url(path));
-  return utf8 ? text::Utf8ToLocalText(page) : page;
+  http::HttpResult page = m_context.platform.requests.Send(m_context.platform.Url(path), {}, {}, {}, {stop});
+  if (utf8) page.body = text::Utf8ToLocalText(page.body);
+  return page;
 }
 
-// The fixed-delay wait: the seconds of 编辑框_延迟, run to their end even after a stop.
-void TaskGrabber::FixedDelay() {
-  const long long seconds = text::IntegerValue(m_context.settings.Text(&Settings::delaySeconds));
-  const auto wait = seconds * m_context.pacing.perDelaySecond;
-  if (wait > std::chrono::milliseconds::zero()) std::this_thread::sleep_for(wait);
+// The fixed-delay wait: the seconds of 编辑框_延迟, an hour at most (a longer delay is
+// refused at the start; one typed in while working is cut to the hour); a stop ends it.
+void TaskGrabber::FixedDelay(const std::stop_token& stop) {
+  const long long seconds =
+      std::min(text::IntegerValue(m_context.settings.Text(&Settings::delaySeconds)), kMaxDelaySeconds);
+  http::StoppablePause(seconds * m_context.pacing.perDelaySecond, stop);
 }
 
 void TaskGrabber::ScanLoop() {
   const LiveSettings& settings = m_context.settings;
   const std::stop_token stop = m_context.stop.Token();
   const platform::ThrottleWait smartPause = m_context.ThrottlePause(stop);
+  m_reported.Clear();
   for (;;) {
     if (m_context.grabbed.TargetReached(settings.Text(&Settings::targetCount)) || m_context.Stopped()) return;
     const int area = settings.ShopArea();
@@ -83,13 +88,17 @@ void TaskGrabber::ScanLoop() {
         if (!settings.Zone(zone)) continue;
         fetched = true;
         if (settings.Flag(&Settings::delayEnabled)) {
-          m_currentPage = FetchListPage(area, zone, false);
-          if (platform::IsThrottled(m_currentPage)) FixedDelay();
+          // One fetch per zone; a failure of the platform costs its back-off before the next one.
+          std::optional<http::HttpResult> page =
+              m_context.backOff.Send([&] { return FetchListPage(area, zone, false, stop); }, stop);
+          if (page) m_currentPage = std::move(page->body);
+          if (page && platform::IsThrottled(m_currentPage)) FixedDelay(stop);
         } else {
           const bool utf8 = grabbing::IsUtf8ListPage(area, zone);
-          std::optional<std::string> page =
-              platform::SendUntilNotThrottled([&] { return FetchListPage(area, zone, utf8); }, smartPause, stop);
-          if (page) m_currentPage = std::move(*page);
+          std::optional<http::HttpResult> page =
+              platform::SendUntilNotThrottled([&] { return FetchListPage(area, zone, utf8, stop); }, smartPause,
+                                              m_context.backOff, platform::AfterFailure::TryAgain, stop);
+          if (page) m_currentPage = std::move(page->body);
         }
         HandleListPage(m_currentPage);
         if (m_context.Stopped()) return;
@@ -106,6 +115,7 @@ void TaskGrabber::HandleListPage(std::string_view page) {
   m_random.seed(
       static_cast<std::minstd_rand::result_type>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string& waiting = Texts().waiting;
+  m_reported.NextPage();
   grabbing::WalkCursors cursors;
   while (std::optional<grabbing::TaskView> task = grabbing::CutNextTaskView(page, cursors)) {
     // Tested for every task, waiting or not, so that a long page cannot hold up a stop.
@@ -123,13 +133,16 @@ void TaskGrabber::HandleListPage(std::string_view page) {
 
 void TaskGrabber::JudgeTask(const TaskRecord& task) {
   const GrabTexts& t = Texts();
+  // Judged first, so that a task seen again with the same verdict writes nothing at all.
+  const grabbing::Judgement judgement = grabbing::Judge(task, m_context.settings.Snapshot(), m_history);
+  const bool accept = judgement.verdict() == grabbing::Verdict::Accept;
+  if (!accept && !m_reported.ShouldReport(task, judgement)) return;
+
   const std::string line = grabbing::TaskLine(task);
   m_context.events.AppendLog(line + t.announced, Colour::Violet);
-
-  const grabbing::Judgement judgement = grabbing::Judge(task, m_context.settings.Snapshot(), m_history);
   for (int i = 0; i < judgement.blacklistMatches; ++i) m_context.events.AppendLog(line + t.blacklisted, Colour::Black);
   if (judgement.dailyLimit) m_context.events.AppendLog(line + t.limitReached, Colour::Purple);
-  if (judgement.verdict() == grabbing::Verdict::Accept) ClaimTask(task);
+  if (accept) ClaimTask(task);
 }
 
 void TaskGrabber::ClaimTask(const TaskRecord& task) {
@@ -147,14 +160,14 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
   bool smart = false;
   const platform::ThrottleWait wait = [&] {
     if (!smart && settings.Flag(&Settings::delayEnabled)) {
-      FixedDelay();
+      FixedDelay(stop);
       return;
     }
     smart = true;
     http::StoppablePause(m_context.pacing.throttlePause, stop);
   };
   const grabbing::AcceptReply reply = grabbing::AcceptTask(
-      m_context.platform, task, [&] { return settings.Text(&Settings::takerAccount); }, wait, stop);
+      m_context.platform, task, [&] { return settings.Text(&Settings::takerAccount); }, wait, m_context.backOff, stop);
   switch (reply.sending) {
     case grabbing::AcceptSending::Stopped:
       return;
@@ -165,25 +178,35 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
       break;
   }
 
-  // No answer: the platform may have forgotten the login; drop the stored cookies and log in again.
-  if (reply.body.empty()) LogInAgain();
+  // No answer: the task may be ours. Said at once in both logs; nothing of a win follows
+  // (no record, no count, no payment confirmation) and nothing of a loss either.
+  if (reply.unknown) {
+    const std::string unknown = t.unknownHead + line + t.unknownTail;
+    m_context.events.AppendLog(unknown, Colour::Red);
+    m_context.events.AppendAccepted(unknown, Colour::Red);
+    m_context.events.AcceptOutcomeUnknown(task);
+  }
+  // Nothing came back: the platform may have forgotten the login; drop the stored cookies
+  // and log in again (after the back-off when the platform failed).
+  if (reply.logInAgain) LogInAgain();
 
   if (reply.refused) {
     m_context.events.AppendLog(reply.refusal + t.refusedTail, Colour::Red);
     m_context.StopBecause(WorkEnd::PlatformRefused);
   }
-  if (!reply.won) {
-    missed();
+  if (reply.won) {
+    Celebrate(task, line);
     return;
   }
-  Celebrate(task, line);
+  if (!reply.unknown) missed();
 }
 
 void TaskGrabber::LogInAgain() {
   const GrabTexts& t = Texts();
   const std::stop_token stop = m_context.stop.Token();
   m_context.platform.requests.DeleteStoredCookies();
-  switch (platform::LogInAgain(m_context.platform, m_context.Account(), m_context.ThrottlePause(stop), stop)) {
+  switch (platform::LogInAgain(m_context.platform, m_context.Account(), m_context.ThrottlePause(stop),
+                               m_context.backOff, stop)) {
     case platform::LoginOutcome::WrongUserName:
       m_context.events.AppendLog(t.reloginWrongUserName, Colour::Red);
       m_context.StopBecause(WorkEnd::ReloginRefused);

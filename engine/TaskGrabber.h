@@ -7,7 +7,9 @@
 
 #include "engine/WorkContext.h"
 #include "grabbing/DateStamp.h"
+#include "grabbing/ReportedRejections.h"
 #include "grabbing/TaskRecord.h"
+#include "http/HttpResult.h"
 
 namespace velkor::grabbing {
 class PublisherHistory;
@@ -28,23 +30,25 @@ class TaskGrabber {
   // Walks one list page (GBK) and offers each waiting task to the enabled praise modes.
   void HandleListPage(std::string_view page);
 
-  // Logs the task, applies the rules with their log lines; claims the task when it passes.
+  // Applies the rules; logs the task and the rules' lines, unless an earlier page of this
+  // run already showed the same task refused for the same reasons; claims it when it passes.
   void JudgeTask(const grabbing::TaskRecord& task);
 
   // Sends the accept request and acts on the answer; may raise the stop flag.
   void ClaimTask(const grabbing::TaskRecord& task);
 
  private:
-  [[nodiscard]] std::string FetchListPage(int shopArea, int zone, bool utf8);
-  void FixedDelay();
+  [[nodiscard]] http::HttpResult FetchListPage(int shopArea, int zone, bool utf8, const std::stop_token& stop);
+  void FixedDelay(const std::stop_token& stop);
   void LogInAgain();
   void Celebrate(const grabbing::TaskRecord& task, const std::string& line);
 
   WorkContext& m_context;
   grabbing::PublisherHistory& m_history;
   grabbing::DateSource m_today;
-  std::string m_currentPage;  // CurrentPage: the last list page fetched
-  std::minstd_rand m_random;  // the "N others" of a missed task, seeded per page
+  std::string m_currentPage;                // CurrentPage: the last list page fetched
+  std::minstd_rand m_random;                // the "N others" of a missed task, seeded per page
+  grabbing::ReportedRejections m_reported;  // cleared at every start of the scan
 };
 
 }  // namespace velkor::engine

@@ -7,8 +7,10 @@
 #include "engine/EngineEvents.h"
 #include "engine/GrabbedCount.h"
 #include "engine/LiveSettings.h"
+#include "engine/PlatformHealthLog.h"
 #include "engine/StopFlag.h"
 #include "http/StoppablePause.h"
+#include "platform/FailureBackOff.h"
 #include "platform/Login.h"
 #include "platform/PlatformClient.h"
 #include "platform/ThrottledSend.h"
@@ -16,7 +18,8 @@
 namespace velkor::engine {
 
 // What every step of the work shares: the front end's events and live settings, the
-// platform, the stop flag with the reason for the stop, the pacing and the grabbed count.
+// platform, the stop flag with the reason for the stop, the pacing, the grabbed count and
+// the back-off that spares a failing platform (the work thread alone uses it).
 struct WorkContext {
   EngineEvents& events;
   const LiveSettings& settings;
@@ -25,6 +28,8 @@ struct WorkContext {
   StopFlag stop;
   GrabbedCount grabbed;
   std::atomic<WorkEnd> end{WorkEnd::StoppedByUser};
+  PlatformHealthLog health{events};
+  platform::FailureBackOff backOff{pacing.failureBackOff, health};
 
   // Raises the stop flag; the first reason given since the start is the one reported.
   void StopBecause(WorkEnd why) {

@@ -5,7 +5,9 @@
 
 #include "platform/Login.h"
 #include "platform/SyncClock.h"
+#include "settings/Settings.h"
 #include "text/Encoding.h"
+#include "text/IntegerValue.h"
 
 namespace velkor::engine {
 
@@ -70,7 +72,15 @@ void WorkControl::Work() {
 
 void WorkControl::LogInAndScan() {
   const std::stop_token stop = m_context.stop.Token();
-  switch (platform::LogIn(m_context.platform, m_context.Account(), m_context.ThrottlePause(stop), stop)) {
+  m_context.backOff.Reset();
+  const LiveSettings& settings = m_context.settings;
+  if (settings.Flag(&settings::Settings::delayEnabled) &&
+      text::IntegerValue(settings.Text(&settings::Settings::delaySeconds)) > kMaxDelaySeconds) {
+    FinishWork(WorkEnd::SettingsRefused, "延迟不能超过3600秒（1小时），请改小后再开始工作。");
+    return;
+  }
+  switch (platform::LogIn(m_context.platform, m_context.Account(), m_context.ThrottlePause(stop), m_context.backOff,
+                          stop)) {
     case platform::LoginOutcome::WrongUserName:
       FinishWork(WorkEnd::LoginRefused, "你的用户名错误！");
       return;
@@ -91,7 +101,8 @@ void WorkControl::LogInAndScan() {
     return;
   }
 
-  platform::SyncClock(m_context.platform.requests.HttpRequest(m_context.platform.Url("taobaoshua.asp")), m_clock);
+  platform::SyncClock(
+      m_context.platform.requests.HttpRequest(m_context.platform.Url("taobaoshua.asp"), {}, {}, {}, {stop}), m_clock);
   static const std::string ready = text::Utf8ToGbk("准备就绪，开始扫描。。。。\r\n");
   m_context.events.AppendLog(ready, Colour::Red);
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "AcceptTask.h"
 
+#include <optional>
+#include <utility>
+
 #include "platform/RequestPath.h"
 #include "text/Encoding.h"
 #include "text/GbkText.h"
@@ -24,21 +27,35 @@ AcceptReply ReadAcceptReply(std::string_view body) {
   return reply;
 }
 
+AcceptReply ReadAcceptExchange(http::HttpResult exchange) {
+  AcceptReply reply = ReadAcceptReply(exchange.body);
+  const bool answered =
+      exchange.failure == http::TransferFailure::None && exchange.status < 500 && !exchange.body.empty();
+  reply.unknown = !answered && !reply.won && !reply.refused;
+  reply.logInAgain = exchange.body.empty() && exchange.failure != http::TransferFailure::Stopped &&
+                     exchange.failure != http::TransferFailure::RedirectNotFollowed;
+  exchange.body.clear();
+  reply.exchange = std::move(exchange);
+  return reply;
+}
+
 AcceptReply AcceptTask(const platform::PlatformClient& platform, const TaskRecord& task,
                        const std::function<std::string()>& takerAccount, const platform::ThrottleWait& wait,
-                       const std::stop_token& stop) {
+                       platform::FailureBackOff& backOff, const std::stop_token& stop) {
   if (stop.stop_requested()) return {};
   if (!platform::IsRequestablePath(task.acceptPath)) return AcceptReply{AcceptSending::NotRequestable};
   const bool post = text::contains(task.acceptPath, "pjie");
   const std::string url = platform.Url(task.acceptPath);
-  const std::optional<std::string> body = platform::SendUntilNotThrottled(
+  // Decisive: the answer says whether the task is ours, so it is never asked twice.
+  const http::RequestControl control{stop, true};
+  std::optional<http::HttpResult> exchange = platform::SendUntilNotThrottled(
       [&] {
-        if (!post) return platform.requests.HttpRequest(url, "GET");
-        return platform.requests.HttpRequest(url, "POST", {}, "thexiaohao=" + text::TrimSpaces(takerAccount()));
+        if (!post) return platform.requests.Send(url, "GET", {}, {}, control);
+        return platform.requests.Send(url, "POST", {}, "thexiaohao=" + text::TrimSpaces(takerAccount()), control);
       },
-      wait, stop);
-  if (!body) return {};
-  return ReadAcceptReply(*body);
+      wait, backOff, platform::AfterFailure::Return, stop);
+  if (!exchange) return {};
+  return ReadAcceptExchange(std::move(*exchange));
 }
 
 }  // namespace velkor::grabbing

@@ -3,9 +3,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -15,25 +19,32 @@
 // How WinInet's behaviour maps onto libcurl here:
 // - One share handle per engine holds the cookie store, the DNS cache and the TLS
 //   sessions, behind one lock per kind of data.
-// - Keep-alive connections live in the connection cache of each easy handle. An idle
-//   easy handle goes back to a small pool and the next call takes it (curl_easy_reset
-//   keeps its live connections), so a poll after a poll costs one round trip. The
-//   connection cache is deliberately NOT put in the share (CURL_LOCK_DATA_CONNECT):
-//   libcurl documents that sharing it between concurrent threads is unsupported
-//   (known bug "A shared connection cache is not thread-safe"), and this engine is
-//   called from more than one thread. A handle is only ever used by one call at a time.
+// - Each transfer runs on a channel: an easy handle and its own multi handle, driven
+//   here (curl_multi_poll), so that a stop wakes the wait at once (curl_multi_wakeup from
+//   a std::stop_callback) and the transfer is abandoned.
+// - Keep-alive connections live in the connection cache of each channel's multi handle.
+//   An idle channel goes back to a small pool and the next call takes it, so a poll after
+//   a poll costs one round trip. The connection cache is deliberately NOT put in the share
+//   (CURL_LOCK_DATA_CONNECT): libcurl documents that sharing it between concurrent threads
+//   is unsupported (known bug "A shared connection cache is not thread-safe"), and this
+//   engine is called from more than one thread. A channel serves one call at a time.
 // - The request line carries the caller's path and query byte for byte
 //   (CURLOPT_REQUEST_TARGET): libcurl's URL parser would percent-encode bytes of 0x80
 //   and up (GBK text) and reject a space.
 // - Redirects are followed here, one libcurl transfer per hop, so that each hop gets
 //   the header lines of its own method: a POST answered by 301/302/303 goes on as a GET
 //   without our Content-Type/Content-Length lines (libcurl's own following would resend
-//   them, and a custom method text such as "post" too).
+//   them, and a custom method text such as "post" too). A 307/308 repeats the request
+//   with its body, except for a decisive one (an accept must never go out twice).
 namespace velkor::http {
 namespace {
 
-constexpr int kMaxRedirects = 30;
-constexpr std::size_t kMaxIdleHandles = 8;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMaxRedirects = 5;
+constexpr std::size_t kMaxIdleChannels = 8;
+// The longest sleep in the transfer loop; a stop or socket activity wakes it earlier.
+constexpr int kPollMs = 1000;
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -50,6 +61,13 @@ struct BodySink {
   std::size_t cap = 0;
   bool overCap = false;
   int requestsSent = 0;
+  std::array<char, CURL_ERROR_SIZE> error{};
+};
+
+// An easy handle with the multi handle that drives it and keeps its connections.
+struct Channel {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
 };
 
 // libcurl sends a request again, on a fresh connection, when a kept-alive connection
@@ -95,13 +113,75 @@ std::string EscapeLineBreakers(std::string_view text) {
 struct Hop {
   std::string url;
   std::string requestTarget;  // the first hop's path and query as given; empty after a redirect
-  std::string method;  // as the caller wrote it, or "GET" after a redirect
+  std::string method;         // as the caller wrote it, or "GET" after a redirect
   MethodKind kind = MethodKind::Get;
   bool withBody = false;  // a POST whose body is not empty
 };
 
 bool IsRedirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// How a transfer ended: libcurl's code, or cut short by the stop.
+struct TransferEnd {
+  CURLcode code = CURLE_OK;
+  bool stopped = false;
+};
+
+TransferFailure Classify(CURLcode code, long osErrno, bool overCap) {
+  if (overCap) return TransferFailure::TooLarge;
+  switch (code) {
+    case CURLE_OK:
+      return TransferFailure::None;
+    case CURLE_COULDNT_CONNECT:
+      return osErrno == ECONNREFUSED ? TransferFailure::Refused : TransferFailure::Unreachable;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransferFailure::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransferFailure::TimedOut;
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_ABORTED_BY_CALLBACK:  // the kept-alive connection closed and no second request may go out
+      return TransferFailure::Closed;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return TransferFailure::Reset;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+      return TransferFailure::Tls;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:  // also an answer without a status line (HTTP/0.9)
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return TransferFailure::Garbled;
+    case CURLE_FILESIZE_EXCEEDED:
+      return TransferFailure::TooLarge;
+    default:
+      return TransferFailure::Other;
+  }
+}
+
+HttpResult Failed(TransferFailure failure, std::string detail = {}, long status = 0) {
+  HttpResult result;
+  result.failure = failure;
+  result.detail = std::move(detail);
+  result.status = status;
+  return result;
 }
 
 }  // namespace
@@ -120,7 +200,7 @@ struct RequestEngine::Impl {
   }
 
   ~Impl() {
-    for (CURL* handle : idle) curl_easy_cleanup(handle);
+    for (Channel& channel : idle) Close(channel);
     if (share != nullptr) curl_share_cleanup(share);
   }
 
@@ -138,37 +218,47 @@ struct RequestEngine::Impl {
     return locks[index < locks.size() ? index : 0];
   }
 
-  // An idle handle (most recently used first, so its warm connection is reused) or a
-  // new one joined to the share.
-  CURL* Acquire() {
+  static void Close(Channel& channel) {
+    if (channel.easy != nullptr) curl_easy_cleanup(channel.easy);
+    if (channel.multi != nullptr) curl_multi_cleanup(channel.multi);
+    channel = {};
+  }
+
+  // An idle channel (most recently used first, so its warm connection is reused) or a
+  // new one whose easy handle is joined to the share. Empty when libcurl cannot make one.
+  std::optional<Channel> Acquire() {
     {
       std::lock_guard guard(poolMutex);
       if (!idle.empty()) {
-        CURL* handle = idle.back();
+        Channel channel = idle.back();
         idle.pop_back();
-        return handle;
+        return channel;
       }
     }
-    CURL* handle = curl_easy_init();
-    if (handle != nullptr && share != nullptr) curl_easy_setopt(handle, CURLOPT_SHARE, share);
-    return handle;
+    Channel channel{curl_multi_init(), curl_easy_init()};
+    if (channel.multi == nullptr || channel.easy == nullptr) {
+      Close(channel);
+      return std::nullopt;
+    }
+    if (share != nullptr) curl_easy_setopt(channel.easy, CURLOPT_SHARE, share);
+    return channel;
   }
 
-  void Release(CURL* handle) {
-    if (handle == nullptr) return;
+  void Release(Channel channel) {
     {
       std::lock_guard guard(poolMutex);
-      if (idle.size() < kMaxIdleHandles) {
-        idle.push_back(handle);
+      if (idle.size() < kMaxIdleChannels) {
+        idle.push_back(channel);
         return;
       }
     }
-    curl_easy_cleanup(handle);
+    Close(channel);
   }
 
-  // Back to libcurl's defaults, live connections kept. libcurl 7.88 leaks the list of
-  // cookie files on curl_easy_reset (fixed upstream in 8.0), so it is emptied first;
-  // that also detaches the shared cookie store, which joining the share again restores.
+  // Back to libcurl's defaults (the channel's multi handle keeps the live connections).
+  // libcurl 7.88 leaks the list of cookie files on curl_easy_reset (fixed upstream in
+  // 8.0), so it is emptied first; that also detaches the shared cookie store, which
+  // joining the share again restores.
   void ResetHandle(CURL* h) const {
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
     curl_easy_reset(h);
@@ -199,8 +289,9 @@ struct RequestEngine::Impl {
     set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink));
     set(curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &OneRequestOnly));
     set(curl_easy_setopt(h, CURLOPT_PREREQDATA, &sink));
-    const auto cap = static_cast<curl_off_t>(
-        std::min<std::size_t>(options.maxBodyBytes, static_cast<std::size_t>(INT64_MAX)));
+    set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, sink.error.data()));
+    const auto cap =
+        static_cast<curl_off_t>(std::min<std::size_t>(options.maxBodyBytes, static_cast<std::size_t>(INT64_MAX)));
     set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, cap));
     if (!options.caInfoFile.empty()) set(curl_easy_setopt(h, CURLOPT_CAINFO, options.caInfoFile.c_str()));
 
@@ -208,8 +299,7 @@ struct RequestEngine::Impl {
     if (hop.kind == MethodKind::Post) {
       // An empty body goes as no body; libcurl then says "Content-Length: 0", as a
       // browser does for a bodiless POST (RFC 9110 8.6).
-      set(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
-                           static_cast<curl_off_t>(hop.withBody ? body.size() : 0)));
+      set(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.withBody ? body.size() : 0)));
       set(curl_easy_setopt(h, CURLOPT_POSTFIELDS, hop.withBody ? body.c_str() : ""));
       if (std::string_view(written) != "POST") set(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, written));
     } else {
@@ -242,81 +332,159 @@ struct RequestEngine::Impl {
     return Slist(list);
   }
 
-  std::string Exchange(CURL* h, const std::string& url, const std::string& method, const std::string& extraHeaders,
-                       const std::string& body) const {
-    using Clock = std::chrono::steady_clock;
+  // Runs the channel's transfer until it ends, or until the stop cuts it: at once for an
+  // ordinary request, after the grace (counted from the first stop seen) for a decisive one.
+  TransferEnd Run(const Channel& channel, const RequestControl& control,
+                  std::optional<Clock::time_point>& stopSeen) const {
+    TransferEnd end;
+    if (curl_multi_add_handle(channel.multi, channel.easy) != CURLM_OK) {
+      end.code = CURLE_FAILED_INIT;
+      return end;
+    }
+    {
+      const std::stop_callback wake(control.stop, [multi = channel.multi] { curl_multi_wakeup(multi); });
+      for (;;) {
+        int waitMs = kPollMs;
+        if (control.stop.stop_requested()) {
+          if (!control.decisive) {
+            end.stopped = true;
+            break;
+          }
+          if (!stopSeen) stopSeen = Clock::now();
+          const auto left =
+              std::chrono::ceil<std::chrono::milliseconds>(*stopSeen + options.decisiveGrace - Clock::now()).count();
+          if (left <= 0) {
+            end.stopped = true;
+            break;
+          }
+          waitMs = static_cast<int>(std::min<long long>(waitMs, left));
+        }
+        int running = 0;
+        if (curl_multi_perform(channel.multi, &running) != CURLM_OK) {
+          end.code = CURLE_FAILED_INIT;
+          break;
+        }
+        bool done = false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(channel.multi, &queued)) {
+          if (message->msg != CURLMSG_DONE) continue;
+          end.code = message->data.result;
+          done = true;
+        }
+        if (done) break;
+        if (running == 0) {  // ended without saying how: never seen, but never a hang either
+          end.code = CURLE_FAILED_INIT;
+          break;
+        }
+        (void)curl_multi_poll(channel.multi, nullptr, 0, waitMs, nullptr);
+      }
+    }
+    // Mid-transfer, this closes the connection: a late answer can reach no later call.
+    curl_multi_remove_handle(channel.multi, channel.easy);
+    return end;
+  }
+
+  HttpResult Exchange(const Channel& channel, const std::string& url, const std::string& method,
+                      const std::string& extraHeaders, const std::string& body, const RequestControl& control) const {
+    if (control.stop.stop_requested()) return Failed(TransferFailure::NotSent, "stopped before sending");
+    CURL* h = channel.easy;
     const auto deadline = Clock::now() + options.timeout;
+    std::optional<Clock::time_point> stopSeen;
     Hop hop{EscapeLineBreakers(url), EscapeLineBreakers(UrlPath(url)), method, ClassifyMethod(method), false};
     hop.withBody = hop.kind == MethodKind::Post && !body.empty();
 
-    for (int hopCount = 0; hopCount <= kMaxRedirects; ++hopCount) {
+    for (int hopCount = 0;; ++hopCount) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return {};
+      if (left <= 0) return Failed(TransferFailure::TimedOut, "time-out before the next redirect");
       Slist headers = HeaderList(extraHeaders, url, hop, body.size());
-      if (!headers) return {};
+      if (!headers) return Failed(TransferFailure::Other, "out of memory for the header lines");
       BodySink sink;
       sink.cap = options.maxBodyBytes;
       ResetHandle(h);
-      if (!Configure(h, hop, body, headers.get(), sink, static_cast<long>(left))) return {};
-      const CURLcode rc = curl_easy_perform(h);
+      if (!Configure(h, hop, body, headers.get(), sink, static_cast<long>(left))) {
+        return Failed(TransferFailure::Other, "the HTTP layer refused an option");
+      }
+      const TransferEnd end = Run(channel, control, stopSeen);
+      const std::string error = sink.error.data();
+      curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));  // the sink ends with this hop
       long status = 0;
       curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-      if (rc != CURLE_OK) {
-        // A read failure after the answer began ends the body at the bytes read so
-        // far; everything else, the time-out and the
-        // body cap included, gives nothing.
-        const bool readFailure = (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR) && status > 0;
-        if (!readFailure || sink.overCap) return {};
-        return std::move(sink.body);
+      if (end.stopped) return Failed(TransferFailure::Stopped, "stopped", status);
+      if (end.code != CURLE_OK) {
+        long osErrno = 0;
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+        HttpResult result = Failed(Classify(end.code, osErrno, sink.overCap),
+                                   error.empty() ? curl_easy_strerror(end.code) : error, status);
+        // A read failure after the answer began ends the body at the bytes read so far;
+        // everything else, the time-out and the body cap included, gives nothing.
+        const bool readFailure = (end.code == CURLE_PARTIAL_FILE || end.code == CURLE_RECV_ERROR) && status > 0;
+        if (readFailure && !sink.overCap) result.body = std::move(sink.body);
+        return result;
       }
       char* next = nullptr;
       if (!IsRedirect(status) || curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr) {
-        return std::move(sink.body);
+        HttpResult result;
+        result.body = std::move(sink.body);
+        result.status = status;
+        return result;
       }
+      const bool repeats = status == 307 || status == 308;  // the same method and body again
+      if (repeats && control.decisive) {
+        HttpResult result = Failed(TransferFailure::RedirectNotFollowed, "a redirect that would send it again", status);
+        result.body = std::move(sink.body);
+        return result;
+      }
+      if (hopCount == kMaxRedirects) return Failed(TransferFailure::TooManyRedirects, "too many redirects", status);
       hop.url = next;
       hop.requestTarget.clear();
-      if (status != 307 && status != 308) {  // the browser goes on with a GET
+      if (!repeats) {  // the browser goes on with a GET
         hop.method = "GET";
         hop.kind = MethodKind::Get;
         hop.withBody = false;
       }
     }
-    return {};  // too many redirects
   }
 
   RequestOptions options;
   CURLSH* share = nullptr;
   std::array<std::recursive_mutex, CURL_LOCK_DATA_LAST> locks;
   std::mutex poolMutex;
-  std::vector<CURL*> idle;
+  std::vector<Channel> idle;
 };
 
 RequestEngine::RequestEngine(RequestOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {}
 RequestEngine::~RequestEngine() = default;
 
+HttpResult RequestEngine::Send(const std::string& url, const std::string& method, const std::string& extraHeaders,
+                               const std::string& body, const RequestControl& control) {
+  if (ClassifyMethod(method) == MethodKind::Unsupported) return Failed(TransferFailure::NotSent, "method not sent");
+  std::optional<Channel> channel = m_impl->Acquire();
+  if (!channel) return Failed(TransferFailure::Other, "the HTTP layer could not start");
+  HttpResult result = m_impl->Exchange(*channel, url, method, extraHeaders, body, control);
+  m_impl->Release(*channel);
+  return result;
+}
+
 std::string RequestEngine::HttpRequest(const std::string& url, const std::string& method,
-                                       const std::string& extraHeaders, const std::string& body) {
-  if (ClassifyMethod(method) == MethodKind::Unsupported) return {};
-  CURL* handle = m_impl->Acquire();
-  if (handle == nullptr) return {};
-  std::string answer = m_impl->Exchange(handle, url, method, extraHeaders, body);
-  m_impl->Release(handle);
-  return answer;
+                                       const std::string& extraHeaders, const std::string& body,
+                                       const RequestControl& control) {
+  return Send(url, method, extraHeaders, body, control).body;
 }
 
 void RequestEngine::ResetCookieSession() {
-  CURL* handle = m_impl->Acquire();
-  if (handle == nullptr) return;
-  curl_easy_setopt(handle, CURLOPT_COOKIELIST, "SESS");
-  m_impl->Release(handle);
+  std::optional<Channel> channel = m_impl->Acquire();
+  if (!channel) return;
+  curl_easy_setopt(channel->easy, CURLOPT_COOKIELIST, "SESS");
+  m_impl->Release(*channel);
 }
 
 void RequestEngine::DeleteStoredCookies() {
   // libcurl can drop all cookies or the session ones, not the persistent ones: so keep
   // the session cookies aside, drop all, and put them back, all under the cookie lock
   // so that no call in between sees the store half emptied or adds a cookie we lose.
-  CURL* handle = m_impl->Acquire();
-  if (handle == nullptr) return;
+  std::optional<Channel> channel = m_impl->Acquire();
+  if (!channel) return;
+  CURL* handle = channel->easy;
   {
     std::lock_guard cookieLock(m_impl->LockFor(CURL_LOCK_DATA_COOKIE));
     curl_slist* all = nullptr;
@@ -341,7 +509,7 @@ void RequestEngine::DeleteStoredCookies() {
       for (const std::string& line : sessionLines) curl_easy_setopt(handle, CURLOPT_COOKIELIST, line.c_str());
     }
   }
-  m_impl->Release(handle);
+  m_impl->Release(*channel);
 }
 
 }  // namespace velkor::http

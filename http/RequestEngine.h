@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "http/HttpResult.h"
+
 namespace velkor::http {
 
 struct RequestOptions {
@@ -15,6 +17,9 @@ struct RequestOptions {
   std::size_t maxBodyBytes = std::size_t{64} * 1024 * 1024;
   // Certificate authorities for https:// (a PEM file); empty means the system's store.
   std::string caInfoFile;
+  // How long a decisive request already sent (an accept, a payment confirmation) may
+  // still finish after a stop: its answer says whether the task is the user's.
+  std::chrono::milliseconds decisiveGrace{10000};
 };
 
 // The one way the program talks to the platform: browser-like requests over libcurl,
@@ -30,10 +35,17 @@ class RequestEngine {
   RequestEngine& operator=(const RequestEngine&) = delete;
 
   // One exchange: method "GET" or "POST" in any letter case (empty means GET), sent as
-  // written; extraHeaders are complete lines ending in CR LF. Returns the body bytes,
-  // empty after any failure or the time-out.
-  std::string HttpRequest(const std::string& url, const std::string& method = {},
-                          const std::string& extraHeaders = {}, const std::string& body = {});
+  // written; extraHeaders are complete lines ending in CR LF. Redirects are followed, five
+  // at most; 301/302/303 go on as a GET. Says how it went: the answer with its status, or
+  // why none came. A raised stop ends the transfer at once (a decisive one after its grace).
+  [[nodiscard]] HttpResult Send(const std::string& url, const std::string& method = {},
+                                const std::string& extraHeaders = {}, const std::string& body = {},
+                                const RequestControl& control = {});
+
+  // The same, for a caller that wants the body alone: empty after any failure or the
+  // time-out (after a read failure, the bytes read so far).
+  std::string HttpRequest(const std::string& url, const std::string& method = {}, const std::string& extraHeaders = {},
+                          const std::string& body = {}, const RequestControl& control = {});
 
   // Drops the session cookies (those without an expiry).
   void ResetCookieSession();

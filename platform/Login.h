@@ -5,6 +5,8 @@
 #include <stop_token>
 #include <string>
 
+#include "http/HttpResult.h"
+#include "platform/FailureBackOff.h"
 #include "platform/PlatformClient.h"
 #include "platform/ThrottledSend.h"
 
@@ -28,20 +30,20 @@ struct Credentials {
 // Reads the account at the moment of each attempt, so that an edit counts from the next one.
 using CredentialsSource = std::function<Credentials()>;
 
-// One login POST with the trimmed, form-escaped user name and password; returns the
-// answer's body (empty after a failure).
-[[nodiscard]] std::string LoginAttempt(const PlatformClient& platform, const Credentials& account);
+// One login POST with the trimmed, form-escaped user name and password; a stop cuts it.
+[[nodiscard]] http::HttpResult LoginAttempt(const PlatformClient& platform, const Credentials& account,
+                                            const std::stop_token& stop = {});
 
 // The Start click's login loop and its decision on the last page: repeats until the
-// platform shows the logged-in page or refuses the login, waiting after a throttle page.
-// Ends too on a stop request, so that a Stop click or the closing window can end a login
-// that cannot succeed.
+// platform shows the logged-in page or refuses the login, waiting after a throttle page
+// and, while the platform fails, as long as the back-off says. Ends too on a stop
+// request, so that a Stop click or the closing window can end a login that cannot succeed.
 [[nodiscard]] LoginOutcome LogIn(const PlatformClient& platform, const CredentialsSource& account,
-                                 const ThrottleWait& wait, const std::stop_token& stop);
+                                 const ThrottleWait& wait, FailureBackOff& backOff, const std::stop_token& stop);
 
-// The re-login after an empty accept answer: repeats until a reply holds "我的谷仓"; ends
-// on a stop and on a refused user name or password.
+// The re-login after an accept that brought no answer: repeats until a reply holds
+// "我的谷仓", with the same pauses; ends on a stop and on a refused user name or password.
 [[nodiscard]] LoginOutcome LogInAgain(const PlatformClient& platform, const CredentialsSource& account,
-                                      const ThrottleWait& wait, const std::stop_token& stop);
+                                      const ThrottleWait& wait, FailureBackOff& backOff, const std::stop_token& stop);
 
 }  // namespace velkor::platform

@@ -50,7 +50,8 @@ std::vector<std::string> ConfirmationAddresses(std::string_view page) {
 std::string ConfirmPayment(const PlatformClient& platform, int shopArea,
                            const std::function<std::string()>& takerAccount, const std::stop_token& stop) {
   std::string page;
-  if (const char* path = MyTasksPath(shopArea)) page = platform.requests.HttpRequest(platform.Url(path));
+  if (const char* path = MyTasksPath(shopArea))
+    page = platform.requests.HttpRequest(platform.Url(path), {}, {}, {}, {stop});
 
   // Every area's confirmation names the Taobao my-tasks page as its referrer.
   const std::string referer = "Referer: " + platform.Url("k_renwu.asp?chuli=myrenwu&lei=?") + "\r\n";
@@ -59,7 +60,8 @@ std::string ConfirmPayment(const PlatformClient& platform, int shopArea,
     if (stop.stop_requested()) break;
     if (!IsRequestablePath(address)) continue;
     const std::string body = "thexiaohao=" + text::TrimSpaces(takerAccount());
-    result = platform.requests.HttpRequest(platform.Url(address), "POST", referer, body);
+    // Its answer says whether the payment went through: once sent, it may finish after a stop.
+    result = platform.requests.HttpRequest(platform.Url(address), "POST", referer, body, {stop, true});
   }
   return result;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The coloured appends of the two logs: colours, face and size per fragment, text kept
 // exactly, CR LF as one line break, markup kept as text, and the reader's caret.
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -113,6 +115,51 @@ class LogViewTest : public QObject {
     AppendColouredText(log, QStringLiteral("二"), Colour::Red);
     QVERIFY(log.textCursor().atEnd());
     QCOMPARE(log.textCursor().position(), log.document()->characterCount() - 1);
+  }
+
+  void aLogKeepsItsNewest20000Lines() {
+    QTextEdit log;
+    QString many;
+    for (int i = 0; i < 20050; ++i) many += QStringLiteral("第%1行\r\n").arg(i);
+    AppendColouredText(log, many, Colour::Violet);
+    AppendColouredText(log, QStringLiteral("最后\r\n"), Colour::Red);
+    // 20,000 whole lines and the empty line after the last break.
+    QCOMPARE(log.document()->blockCount(), 20001);
+    QCOMPARE(log.document()->firstBlock().text(), QStringLiteral("第51行"));
+    QCOMPARE(log.document()->lastBlock().previous().text(), QStringLiteral("最后"));
+    QVERIFY(log.textCursor().atEnd());
+  }
+
+  void aReaderKeepsTheLinesOnViewAndTheSelectionWhenOldLinesGo() {
+    QTextEdit log;
+    log.resize(320, 200);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    constexpr int kKept = 60;
+    for (int i = 0; i < 100; ++i) AppendColouredText(log, QStringLiteral("第%1行\r\n").arg(i), Colour::Black, kKept);
+    QCOMPARE(log.document()->blockCount(), kKept + 1);
+    QCOMPARE(log.document()->firstBlock().text(), QStringLiteral("第40行"));
+
+    // The reader selects the start of 第70行 and scrolls it to the top of the view.
+    QTextCursor reader(log.document()->findBlockByNumber(30));
+    reader.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
+    log.setTextCursor(reader);
+    QScrollBar& bar = *log.verticalScrollBar();
+    bar.setValue(qRound(log.document()->documentLayout()->blockBoundingRect(reader.block()).top()) + 3);
+    const QString onTop = log.cursorForPosition(QPoint(1, 1)).block().text();
+    const int topY = log.cursorRect(QTextCursor(log.document()->findBlockByNumber(30))).top();
+    QCOMPARE(onTop, QStringLiteral("第70行"));
+
+    for (int i = 100; i < 110; ++i) AppendColouredText(log, QStringLiteral("第%1行\r\n").arg(i), Colour::Red, kKept);
+    QCOMPARE(log.document()->blockCount(), kKept + 1);
+    QCOMPARE(log.document()->firstBlock().text(), QStringLiteral("第50行"));
+    QCOMPARE(log.cursorForPosition(QPoint(1, 1)).block().text(), onTop);
+    const QTextBlock line70 = log.document()->findBlockByNumber(20);
+    QCOMPARE(line70.text(), QStringLiteral("第70行"));
+    QCOMPARE(log.cursorRect(QTextCursor(line70)).top(), topY);  // not a pixel moved
+    QCOMPARE(log.textCursor().selectedText(), QStringLiteral("第7"));
+    QCOMPARE(log.textCursor().block().text(), QStringLiteral("第70行"));
+    QVERIFY(!log.document()->isUndoRedoEnabled());
   }
 
   void clearedLogStartsAgainAtTheTop() {

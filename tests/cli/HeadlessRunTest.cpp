@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "RunningProgram.h"
 #include "grabbing/DateStamp.h"
 #include "settings/SettingsFile.h"
 #include "support/RecordingClockSetter.h"
@@ -56,13 +59,14 @@ class HeadlessRunTest : public ::testing::Test {
     config.request.timeout = 3000ms;
     config.pacing.throttlePause = 20ms;
     config.pacing.perDelaySecond = 10ms;
-    return RunHeadless(options, config, false, m_passwords, m_clock, waitForStop, m_out, m_err);
+    const ExitAtOnce exitAtOnce = [](int status) { ADD_FAILURE() << "exited at once with " << status; };
+    return RunHeadless(options, config, false, m_passwords, m_clock, waitForStop, exitAtOnce, m_out, m_err);
   }
 
   static StopRequestWait NoStop() {
     return [](std::chrono::milliseconds timeout) {
       std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(5)));
-      return false;
+      return 0;
     };
   }
 
@@ -106,7 +110,7 @@ TEST_F(HeadlessRunTest, AStopRequestEndsTheWorkAndExitsZero) {
   std::atomic<int> waits{0};
   const StopRequestWait stopSoon = [&](std::chrono::milliseconds) {
     std::this_thread::sleep_for(2ms);
-    return ++waits == 20;
+    return ++waits == 20 ? SIGTERM : 0;
   };
   EXPECT_EQ(Run({}, stopSoon), kExitWorkEnded);
   EXPECT_NE(m_err.str().find("stopping"), std::string::npos);
@@ -126,9 +130,10 @@ TEST_F(HeadlessRunTest, DelayTurnsOnFixedDelayPacing) {
     (void)m_platform.WaitForRequests(4, 5s);
     stop = true;
   });
+  std::atomic<bool> asked{false};
   const StopRequestWait waitForStop = [&](std::chrono::milliseconds) {
     std::this_thread::sleep_for(2ms);
-    return stop.load();
+    return stop.load() && !asked.exchange(true) ? SIGTERM : 0;
   };
   EXPECT_EQ(Run(options, waitForStop), kExitWorkEnded);
   stopper.join();
@@ -137,6 +142,15 @@ TEST_F(HeadlessRunTest, DelayTurnsOnFixedDelayPacing) {
   // Fixed delay: the throttled zone is not fetched again; the next zone follows the wait.
   EXPECT_EQ(lists[1].target, "/platform/taobaoList.asp?looklei=1");
   EXPECT_GE(lists[1].arrival - lists[0].arrival, 50ms);
+}
+
+TEST_F(HeadlessRunTest, ARefusalByThePlatformExitsThree) {
+  fake::TaskSpec task;
+  task.publisher = "seller";
+  m_platform.AddTask(task, fake::AcceptOutcome::Refused);
+  SaveConfiguration(Saved("demo"));
+  EXPECT_EQ(Run({}), 3);
+  EXPECT_NE(m_out.str().find("软件自动停止扫描....."), std::string::npos) << m_out.str();
 }
 
 // The program itself, end to end: only what sets no clock.
@@ -177,6 +191,81 @@ TEST_F(HeadlessRunTest, TheProgramExitsOneOnARefusedLogin) {
   const auto requests = m_platform.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, fake::FakePlatform::kLoginTarget);
+}
+
+// The program against the fake platform. Its clock page holds no valid time, so the
+// program never sets the clock, whatever rights the test has.
+class VelkorGrabRun : public HeadlessRunTest {
+ protected:
+  VelkorGrabRun() { m_platform.SetClockText("no time here"); }
+
+  std::unique_ptr<testing::RunningProgram> Start() {
+    auto program = std::make_unique<testing::RunningProgram>(
+        VELKOR_GRAB_PROGRAM,
+        std::vector<std::string>{"VELKOR_HOME=" + m_dir.path().string(), "VELKOR_PLATFORM_URL=" + m_platform.baseUrl()},
+        m_dir.path() / "err");
+    EXPECT_TRUE(program->started());
+    return program;
+  }
+
+  static fake::Answer Never(fake::Answer answer) {
+    answer.delay = 120s;
+    return answer;
+  }
+};
+
+TEST_F(VelkorGrabRun, SigtermDuringALoginThatNeverAnswersExitsAtOnce) {
+  SaveConfiguration(Saved("demo"));
+  m_platform.Script(std::string(fake::FakePlatform::kLoginTarget), Never(fake::Answer::LoggedIn()));
+  auto program = Start();
+  ASSERT_TRUE(m_platform.WaitForRequests(1, 5s));
+  const auto signalledAt = std::chrono::steady_clock::now();
+  program->Signal(SIGTERM);
+  const std::optional<int> status = program->WaitForExit(3s);
+  ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
+  EXPECT_LT(std::chrono::steady_clock::now() - signalledAt, 1500ms);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST_F(VelkorGrabRun, ASecondSigtermExitsAtOnceWith143WhileAnAcceptIsUnderWay) {
+  fake::TaskSpec task;
+  task.publisher = "seller";
+  const int id = m_platform.AddTask(task);
+  std::string accept;
+  for (const auto& t : m_platform.Tasks())
+    if (t.id == id) accept = "/platform/" + t.listing.acceptPath;
+  m_platform.Script(accept, Never(fake::Answer::Won()));
+  SaveConfiguration(Saved("demo"));
+  auto program = Start();
+  ASSERT_TRUE(m_platform.WaitForRequests(4, 5s));  // login, clock, list, accept
+  ASSERT_EQ(m_platform.Requests().back().target, accept);
+  program->Signal(SIGTERM);
+  // The accept already sent may still bring its answer: the first stop waits for it.
+  EXPECT_FALSE(program->WaitForExit(300ms));
+  program->Signal(SIGTERM);
+  const std::optional<int> status = program->WaitForExit(2s);
+  ASSERT_TRUE(status) << "still running 2 s after the second SIGTERM";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 143);
+}
+
+TEST_F(VelkorGrabRun, AClosedStandardOutputEndsTheRunCleanly) {
+  fake::TaskSpec task;
+  task.publisher = "seller";
+  m_platform.AddTask(task);
+  auto s = Saved("demo");
+  s.publisherBlacklist = "seller";
+  SaveConfiguration(s);
+  auto program = Start();
+  ASSERT_TRUE(program->ReadLine(5s));
+  program->CloseOutput();  // `velkor-grab | head -n 1`
+  task.orderNumber = "VK99999999";
+  m_platform.AddTask(task);  // news to print
+  const std::optional<int> status = program->WaitForExit(5s);
+  ASSERT_TRUE(status) << "still running after its output was closed";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ TEST(RunnerOptions, RefusesWhatItDoesNotUnderstand) {
   }
 }
 
+TEST(RunnerOptions, RefusesADelayOfMoreThanAnHourInChinese) {
+  EXPECT_EQ(ParseRunnerArguments({"--delay", "3600"}).error, "");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--delay", "3601"}, {"--delay=999999999"}, {"--delay", "9999999999"}}) {
+    const std::string error = ParseRunnerArguments(args).error;
+    EXPECT_NE(error.find("不能超过 3600 秒"), std::string::npos) << error;
+  }
+}
+
 TEST(RunnerOptions, HelpNamesTheOptionsTheFilesAndTheEnvironment) {
   const std::string help = HelpText();
   for (const char* piece :

@@ -48,6 +48,22 @@ TEST(TerminalEvents, KeepsThePlatformsControlBytesOffTheTerminal) {
   EXPECT_EQ(out.str(), "a?[2Jb?c\n");
 }
 
+TEST(TerminalEvents, AnOutputThatCannotBeWrittenIsClosedForGood) {
+  std::ostringstream err;
+  std::stringbuf target;
+  std::ostream out(&target);
+  TerminalEvents events(out, err, false);
+  events.AppendLog(G("一\r\n"), engine::Colour::Red);
+  EXPECT_FALSE(events.OutputClosed());
+  out.setstate(std::ios::badbit);  // what a write to a pipe without a reader leaves
+  events.AppendLog(G("二\r\n"), engine::Colour::Red);
+  EXPECT_TRUE(events.OutputClosed());
+  out.clear();
+  events.AppendLog(G("三\r\n"), engine::Colour::Red);
+  EXPECT_EQ(target.str(), "一\n");
+  EXPECT_EQ(err.str(), "");
+}
+
 TEST(TerminalEvents, MessageBoxesBecomeErrorLines) {
   std::ostringstream out, err;
   TerminalEvents events(out, err, true);

@@ -15,9 +15,10 @@
 #     again logs in anew but scans nothing: the grabbed count equals the target. Closing
 #     the window (WM_DELETE_WINDOW) ends the program with status 0.
 #  2. A restart reads the password back from the keyring (the file has none) and logs in.
-#     List pages answered 2 s late. The window is closed while the work thread waits for
-#     one: the window hides at once, and the program ends with status 0 only after that
-#     answer has come (its work thread ends first), soon after it, asking nothing more.
+#     List pages answered 30 s late. The window is closed while the work thread waits for
+#     one: the window hides at once, and the program ends with status 0 within a second and
+#     a half, long before that answer: the close cuts the request short, and nothing more is
+#     asked.
 #  3. The tray icon in the panel: a middle click minimises the window, a left click brings
 #     it back, a right click opens "托盘菜单" and its "退出程序" ends the program with status
 #     0, taking the icon out of the panel.
@@ -65,7 +66,7 @@ work=$VELKOR_E2E_WORK
 
 readonly target_count=2
 readonly open_tasks=5
-readonly list_delay_ms=2000
+readonly list_delay_ms=30000
 readonly keyring_password="velkor-e2e-keyring"  # unlocks the test's own keyring, nothing else
 readonly overall_seconds=220  # below the CTest time-out, so that a hang fails with a reason
 started=${EPOCHSECONDS}
@@ -504,9 +505,9 @@ wait_until "the clock page after a login with the keyring's password" 15 has_req
 wait_until "the first list page request" 20 has_requests "$record" "$list_re"
 mark "$platform_port" close
 close_window
-# The window goes at once; the program stays until its work thread has its answer.
+# The window goes at once, and the program ends as soon as its work thread has cut the
+# list page's request short.
 wait_until "the window hiding after the close" 5 window_hidden
-grabber_alive || fail "the program had already ended when its window hid, long before its list page's answer"
 wait_for_exit 20
 mark "$platform_port" exited
 
@@ -518,13 +519,12 @@ exited=$(first_arrival "$record" '^/e2e-mark/exited$')
   fail "the close came after the list page was answered (the machine is too slow for this test)"
 [ "$(last_arrival "$record" "$program_re")" -lt "$close" ] ||
   fail "the program asked the platform after the close: $(requests "$record" "$program_re" | tail -n 3)"
-[ $((exited - list)) -ge $((list_delay_ms * 1000)) ] ||
-  fail "the program ended $(((exited - list) / 1000)) ms after its list request, before the answer at $list_delay_ms ms: its work thread had not ended"
-[ $((exited - close)) -le 10000000 ] || fail "the program took $(((exited - close) / 1000)) ms to end after the close"
+[ $((exited - close)) -le 1500000 ] ||
+  fail "the program took $(((exited - close) / 1000)) ms to end after the close, its list request still under way"
 stop_platform "$run"
 [ "$won" = "won:" ] || fail "the platform counts wins with no task open: '$won'"
 check_history 商家1 商家2
-echo "desktop_e2e: run 2 passed: the password came from the keyring, the close waited $(((exited - close) / 1000)) ms for the work thread, status 0"
+echo "desktop_e2e: run 2 passed: the password came from the keyring, the program ended $(((exited - close) / 1000)) ms after the close, status 0"
 
 # ---- run 3: the tray icon's clicks and its menu's 退出程序
 

@@ -33,6 +33,7 @@ constexpr auto kThrottlePause = 60ms;
 constexpr auto kPerDelaySecond = 20ms;
 const LocalDate kToday{2010, 6, 21};
 constexpr auto kRequestTimeout = 1000ms;
+constexpr auto kFirstFailurePause = 100ms;
 
 // An accept answer that comes too late: the engine gives up and returns an empty reply.
 fake::Answer TooLate() {
@@ -87,6 +88,7 @@ class EngineTest : public ::testing::Test {
     config.pacing.throttlePause = throttlePause;
     config.pacing.perDelaySecond = kPerDelaySecond;
     config.pacing.idlePassPause = 5ms;
+    config.pacing.failureBackOff = {kFirstFailurePause, 4 * kFirstFailurePause};
     config.today = [] { return kToday; };
     m_engine = std::make_unique<Engine>(m_events, m_settings, std::move(config), m_clock);
     m_engine->LoadPublisherHistory();
@@ -285,7 +287,7 @@ TEST_F(EngineTest, FixedDelayWaitsTheUsersSecondsAfterAThrottledAccept) {
   EXPECT_GE(accepts[1].arrival - accepts[0].arrival, 3 * kPerDelaySecond);
 }
 
-TEST_F(EngineTest, AnEmptyAcceptReplyDropsStoredCookiesLogsInAgainAndCountsAsMissed) {
+TEST_F(EngineTest, AnAcceptThatTimesOutDropsStoredCookiesLogsInAgainAndIsReportedUnknown) {
   const int id = m_platform.AddTask(Task(1));
   // A login that leaves a persistent and a session cookie.
   fake::Answer login = fake::Answer::LoggedIn();
@@ -310,6 +312,29 @@ TEST_F(EngineTest, AnEmptyAcceptReplyDropsStoredCookiesLogsInAgainAndCountsAsMis
   EXPECT_EQ(relogCookies.find("keep=yes"), std::string::npos) << relogCookies;
   EXPECT_NE(relogCookies.find("sess=1"), std::string::npos) << relogCookies;
 
+  // The violet line, the platform's failure, the unknown outcome and the platform's
+  // return; then the next pass wins the task.
+  const auto task = m_platform.Tasks().front().listing;
+  const std::string line = G("姓名：seller_a 订单号：") + text::Utf8ToGbk(task.orderNumber) +
+                           G(" 单保金额：50.00 发布时间：2010-6-21 9:05:00 发布状态：等待任务接手人");
+  const auto log = WorkLog();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[1].text, G("连接平台失败：应答超时，0.1 秒后重试\r\n"));
+  EXPECT_EQ(log[1].colour, Colour::Red);
+  EXPECT_EQ(log[2].text, G("接手结果未知：") + line + G("，请到平台核对\r\n"));
+  EXPECT_EQ(log[2].colour, Colour::Red);
+  EXPECT_EQ(log[3].text.rfind(G("平台已恢复应答，中断了 "), 0), 0u) << log[3].text;
+  for (const Call& c : log) EXPECT_EQ(c.text.find(G("同时有")), std::string::npos) << c.text;
+  EXPECT_EQ(m_events.CallsOf(Kind::Unknown).size(), 1u);
+  EXPECT_EQ(m_engine->grabbedCount(), 1);
+}
+
+TEST_F(EngineTest, ATaskLostToAFasterTakerSaysHowManyOthersTried) {
+  m_platform.AddTask(Task(1), fake::AcceptOutcome::Lost);
+  m_engine->work().OnStartClicked();
+  ASSERT_TRUE(WaitForLog(G("此任务您抢的时候同时有：")));
+  m_engine->work().RequestStop();
+  ASSERT_TRUE(WaitIdle(5s));
   const auto log = WorkLog();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1].colour, Colour::Blue);
@@ -324,7 +349,8 @@ TEST_F(EngineTest, AnEmptyAcceptReplyDropsStoredCookiesLogsInAgainAndCountsAsMis
   EXPECT_EQ(n.find_first_not_of("0123456789"), std::string::npos) << n;
   EXPECT_GE(std::stoi(n), 1);
   EXPECT_LE(std::stoi(n), 100);
-  EXPECT_EQ(m_engine->grabbedCount(), 1);
+  EXPECT_TRUE(m_events.CallsOf(Kind::Accepted).empty());
+  EXPECT_EQ(m_engine->grabbedCount(), 0);
 }
 
 TEST_F(EngineTest, AReLoginThePlatformRefusesStopsTheScanWithARedLine) {
@@ -334,11 +360,13 @@ TEST_F(EngineTest, AReLoginThePlatformRefusesStopsTheScanWithARedLine) {
   m_platform.Script(kLogin, fake::Answer::WrongPassword());
   RunToTheEnd();
   EXPECT_EQ(To(kLogin).size(), 2u);
+  // The violet line, the platform's failure, the unknown outcome, the platform's return,
+  // then the refused login.
   const auto log = WorkLog();
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[1].colour, Colour::Red);
-  EXPECT_NE(log[1].text.find(G("您的密码错误")), std::string::npos);
-  EXPECT_EQ(log[2].colour, Colour::Blue);  // the task still counts as missed
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[2].text.rfind(G("接手结果未知："), 0), 0u);
+  EXPECT_EQ(log[4].colour, Colour::Red);
+  EXPECT_EQ(log[4].text, G("重新登录被平台拒绝：您的密码错误！软件自动停止扫描.....\r\n"));
   EXPECT_TRUE(m_platform.WonTaskIds().empty());
   EXPECT_EQ(m_events.State(), WorkState::Idle);
   EXPECT_EQ(m_engine->lastWorkEnd(), WorkEnd::ReloginRefused);
@@ -428,6 +456,29 @@ TEST_F(EngineTest, ABlacklistedPublisherGetsABlackLineAndNoRequest) {
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1].colour, Colour::Black);
   EXPECT_TRUE(EndsWith(log[1].text, G("此人是您黑名单的人员，放弃接手此任务。\r\n继续扫描......\r\n")));
+}
+
+TEST_F(EngineTest, ARefusedTaskIsLoggedOncePerRunHoweverOftenItIsPolled) {
+  m_platform.AddTask(Task(1, "lisi"));
+  auto s = Working(1);
+  s.publisherBlacklist = "lisi";
+  Settings(s);
+  for (int run = 1; run <= 2; ++run) {
+    m_platform.ClearRequests();
+    m_engine->work().OnStartClicked();
+    ASSERT_TRUE(m_platform.WaitForRequests(12, 5s));  // login, clock and ten polls at least
+    m_engine->work().RequestStop();
+    ASSERT_TRUE(WaitIdle(5s));
+    // Each run says it once: the violet line and the black one.
+    int violet = 0;
+    int black = 0;
+    for (const Call& c : m_events.CallsOf(Kind::Log)) {
+      violet += c.colour == Colour::Violet;
+      black += c.colour == Colour::Black;
+    }
+    EXPECT_EQ(violet, run);
+    EXPECT_EQ(black, run);
+  }
 }
 
 TEST_F(EngineTest, DepositBoundsAreInclusive) {

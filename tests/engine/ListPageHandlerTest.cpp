@@ -132,5 +132,31 @@ TEST_F(ListPageHandlerTest, ARaisedStopEndsTheWalkBeforeTheNextTask) {
   EXPECT_TRUE(Logs().empty());
 }
 
+TEST_F(ListPageHandlerTest, ATaskSeenAgainWithTheSameVerdictWritesNothing) {
+  m_settings.Edit([](settings::Settings& s) { s.praiseNowText = true; });
+  const std::string page = fake::RenderListPage({Listing("马上带字好评")});
+  m_grabber.HandleListPage(page);
+  ASSERT_EQ(Logs().size(), 2u);  // violet, then black
+  for (int poll = 0; poll < 5; ++poll) m_grabber.HandleListPage(page);
+  EXPECT_EQ(Logs().size(), 2u);
+
+  // Another verdict is news: off the blacklist but now below the deposit range.
+  m_settings.Edit([](settings::Settings& s) {
+    s.publisherBlacklist.clear();
+    s.depositMin = "100";
+  });
+  m_grabber.HandleListPage(page);
+  m_grabber.HandleListPage(page);
+  const auto calls = m_events.CallsOf(Kind::Log);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].colour, Colour::Violet);
+
+  // Another task of the same publisher is news too.
+  fake::TaskSpec other = Listing("马上带字好评");
+  other.orderNumber = "VK2";
+  m_grabber.HandleListPage(fake::RenderListPage({Listing("马上带字好评"), other}));
+  EXPECT_EQ(Logs().size(), 4u);
+}
+
 }  // namespace
 }  // namespace velkor::engine

@@ -28,6 +28,8 @@ using State = WorkState;
 std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 constexpr auto kThrottlePause = 60ms;
+constexpr auto kFirstFailurePause = 100ms;
+constexpr auto kLongestFailurePause = 200ms;
 
 settings::Settings Account(const char* name = "demo", const char* password = "demo123") {
   settings::Settings s;
@@ -44,7 +46,7 @@ class WorkControlTest : public ::testing::Test {
         m_requests(http::RequestOptions{std::chrono::milliseconds(3000)}),
         m_context{m_events, m_settings,
                   platform::PlatformClient{m_requests, baseUrl.empty() ? m_platform.baseUrl() : baseUrl},
-                  Pacing{kThrottlePause, 10ms, 5ms}},
+                  Pacing{kThrottlePause, 10ms, 5ms, {kFirstFailurePause, kLongestFailurePause}}},
         m_work(m_context, m_clock, [this] { Scan(); }) {}
 
   void Scan() {
@@ -184,13 +186,48 @@ TEST_F(WorkControlTest, LoggedInPageWithoutUserLevelEndsQuietly) {
 }
 
 TEST_F(WorkControlTest, EmptyAnswersAreRetriedAtOnceWhileTheButtonStaysDisabled) {
-  m_platform.Script(kLogin, fake::Answer::Empty());
-  m_platform.Script(kLogin, fake::Answer::Empty());
+  m_platform.Script(kLogin, fake::Answer::Html(""));
+  m_platform.Script(kLogin, fake::Answer::Html(""));
   m_scanWaitsForStop = true;
   m_work.OnStartClicked();
   ASSERT_TRUE(m_events.WaitFor([](const auto& calls) { return calls.size() >= 2; }, 5s));
   EXPECT_EQ(To(kLogin).size(), 3u);
   EXPECT_EQ(m_events.States().front(), State::LoggingIn);
+  m_work.OnStartClicked();  // Stop
+  ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(WorkControlTest, ConnectionsClosedWithoutAnswerAreRetriedAfterADoublingPauseSaidOnce) {
+  for (int i = 0; i < 3; ++i) m_platform.Script(kLogin, fake::Answer::Empty());
+  m_scanWaitsForStop = true;
+  m_work.OnStartClicked();
+  ASSERT_TRUE(m_events.WaitFor(
+      [](const auto& calls) {
+        return !calls.empty() && calls.back().kind == Kind::State && calls.back().state == State::Working;
+      },
+      5s));
+  const auto logins = To(kLogin);
+  ASSERT_EQ(logins.size(), 4u);
+  EXPECT_GE(logins[1].arrival - logins[0].arrival, kFirstFailurePause);
+  EXPECT_GE(logins[2].arrival - logins[1].arrival, 2 * kFirstFailurePause);
+  EXPECT_GE(logins[3].arrival - logins[2].arrival, kLongestFailurePause);
+  EXPECT_EQ(m_events.States(), (std::vector<State>{State::LoggingIn, State::Working}));
+
+  // One line when the platform fails, one when it answers again; none per retry.
+  const auto logs = m_events.CallsOf(Kind::Log);
+  ASSERT_EQ(logs.size(), 3u);
+  EXPECT_EQ(logs[0].text, G("连接平台失败：平台关闭了连接，0.1 秒后重试\r\n"));
+  EXPECT_EQ(logs[0].colour, Colour::Red);
+  const std::string back = G("平台已恢复应答，中断了 ");
+  EXPECT_EQ(logs[1].text.substr(0, back.size()), back) << logs[1].text;
+  EXPECT_EQ(logs[1].colour, Colour::Red);
+  EXPECT_EQ(logs[2].text, G("准备就绪，开始扫描。。。。\r\n"));
+  const auto down = m_events.CallsOf(Kind::Unreachable);
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(down[0].text, G("平台关闭了连接"));
+  const auto up = m_events.CallsOf(Kind::Reachable);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_GE(up[0].downFor, kFirstFailurePause + 2 * kFirstFailurePause + kLongestFailurePause);
   m_work.OnStartClicked();  // Stop
   ASSERT_TRUE(WaitIdle());
 }

@@ -136,6 +136,10 @@ TEST_F(RequestEngineHttps, CertificateNobodyVouchesForFailsTheCall) {
   options.timeout = 3000ms;  // the system's certificate store does not know our test certificate
   RequestEngine engine(options);
   EXPECT_EQ(engine.HttpRequest(Url()), "");
+  // A failure of the platform's side, said as such: the back-off and its log line follow.
+  const HttpResult result = engine.Send(Url());
+  EXPECT_EQ(result.failure, TransferFailure::Tls) << result.detail;
+  EXPECT_TRUE(result.PlatformFailed());
   std::lock_guard guard(mutex);
   EXPECT_TRUE(cookies.empty());
 }

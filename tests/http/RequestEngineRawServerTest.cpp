@@ -9,7 +9,7 @@
 
 #include "http/RequestEngine.h"
 #include "http/RequestHeaders.h"
-#include "RawServer.h"
+#include "support/RawServer.h"
 
 // On a bare TCP server: the request bytes that no HTTP server library would let through
 // untouched (odd targets, long bodies), and how the engine survives servers that
@@ -19,7 +19,7 @@ namespace velkor::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RawServer;
+using velkor::testing::RawServer;
 using Clock = std::chrono::steady_clock;
 
 RequestOptions ShortOptions(std::chrono::milliseconds timeout) {

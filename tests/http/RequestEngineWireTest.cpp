@@ -256,6 +256,12 @@ TEST_F(RequestEngineWire, EndlessRedirectsEndEmpty) {
   EXPECT_LE(platform.Requests().size(), 31u);
 }
 
+TEST_F(RequestEngineWire, ARedirectLoopEndsAfterFiveHops) {
+  for (int i = 0; i < 40; ++i) platform.Script("/platform/loop.asp", Page("", {"Location: /platform/loop.asp"}, 302));
+  EXPECT_EQ(engine.HttpRequest(Url("/platform/loop.asp"), "POST", "", "u=1"), "");
+  EXPECT_EQ(platform.Requests().size(), 6u);  // the request and five redirects followed
+}
+
 class CookieEmptying : public RequestEngineWire {
  protected:
   void SetUp() override {

@@ -83,6 +83,20 @@ void RecordingEvents::TaskWon(const grabbing::TaskRecord& task) {
 
 void RecordingEvents::ReportProblem(const std::string& text) { Record({Kind::Problem, text}); }
 
+void RecordingEvents::AcceptOutcomeUnknown(const grabbing::TaskRecord& task) {
+  Call c{Kind::Unknown, task.publisher};
+  c.task = task;
+  Record(std::move(c));
+}
+
+void RecordingEvents::PlatformUnreachable(const std::string& reason) { Record(Call{Kind::Unreachable, reason}); }
+
+void RecordingEvents::PlatformReachable(std::chrono::milliseconds downFor) {
+  Call c{Kind::Reachable};
+  c.downFor = downFor;
+  Record(std::move(c));
+}
+
 void RecordingEvents::Record(Call call) {
   {
     std::lock_guard lock(m_mutex);

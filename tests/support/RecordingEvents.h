@@ -17,17 +17,18 @@ namespace velkor::testing {
 // work thread and the test's thread together.
 class RecordingEvents : public engine::EngineEvents {
  public:
-  enum class Kind { Log, Accepted, State, Ended, GrabbedCount, Message, Won, Problem };
+  enum class Kind { Log, Accepted, State, Ended, GrabbedCount, Message, Won, Problem, Unknown, Unreachable, Reachable };
 
   struct Call {
     Kind kind;
-    std::string text;   // log text, message text, won task's publisher
+    std::string text;   // log text, message text, won or unknown task's publisher, the unreachable reason
     std::string title;  // message title
     engine::Colour colour = engine::Colour::Black;
     engine::WorkState state = engine::WorkState::Idle;
     engine::WorkEnd end = engine::WorkEnd::StoppedByUser;
     int count = 0;  // grabbed count
     grabbing::TaskRecord task;
+    std::chrono::milliseconds downFor{0};  // how long the platform was unreachable
   };
 
   [[nodiscard]] std::vector<Call> Calls() const;
@@ -49,6 +50,9 @@ class RecordingEvents : public engine::EngineEvents {
   void ShowMessage(const std::string& title, const std::string& text) override;
   void TaskWon(const grabbing::TaskRecord& task) override;
   void ReportProblem(const std::string& text) override;
+  void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
+  void PlatformUnreachable(const std::string& reason) override;
+  void PlatformReachable(std::chrono::milliseconds downFor) override;
 
  private:
   void Record(Call call);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace velkor::http::testing {
+namespace velkor::testing {
 
 RawServer::RawServer(Behaviour behaviour) : m_behaviour(std::move(behaviour)) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -114,4 +114,4 @@ void RawServer::Reset(int fd) {
   ::shutdown(fd, SHUT_RD);
 }
 
-}  // namespace velkor::http::testing
+}  // namespace velkor::testing

@@ -13,7 +13,7 @@
 // stalls, resets, endless or oversized headers and bodies. Each connection gets the
 // request head (read up to the blank line) and its socket; the behaviour writes what it
 // likes. Stop() (or the destructor) cuts every connection and joins.
-namespace velkor::http::testing {
+namespace velkor::testing {
 
 class RawServer {
  public:
@@ -58,4 +58,4 @@ class RawServer {
   std::vector<int> m_liveFds;
 };
 
-}  // namespace velkor::http::testing
+}  // namespace velkor::testing

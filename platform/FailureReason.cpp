@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "FailureReason.h"
+
+#include "text/Encoding.h"
+
+namespace velkor::platform {
+namespace {
+
+const char* ReasonUtf8(http::TransferFailure failure) {
+  using http::TransferFailure;
+  switch (failure) {
+    case TransferFailure::Refused:
+      return "连接被拒绝";
+    case TransferFailure::Unreachable:
+      return "找不到平台主机";
+    case TransferFailure::Closed:
+      return "平台关闭了连接";
+    case TransferFailure::Reset:
+      return "连接被重置";
+    case TransferFailure::TimedOut:
+      return "应答超时";
+    case TransferFailure::Tls:
+      return "加密连接（TLS）失败";
+    case TransferFailure::Garbled:
+      return "平台应答无法识别";
+    case TransferFailure::TooLarge:
+      return "平台应答过大";
+    case TransferFailure::TooManyRedirects:
+      return "重定向次数过多";
+    case TransferFailure::RedirectNotFollowed:
+      return "平台要求重发请求";
+    case TransferFailure::Stopped:
+      return "已停止";
+    case TransferFailure::NotSent:
+      return "请求未发出";
+    case TransferFailure::None:
+    case TransferFailure::Other:
+      break;
+  }
+  return "网络错误";
+}
+
+}  // namespace
+
+std::string FailureReason(const http::HttpResult& result) {
+  if (result.failure == http::TransferFailure::None && result.status >= 500) {
+    return text::Utf8ToGbk("平台服务器错误（HTTP ") + std::to_string(result.status) + text::Utf8ToGbk("）");
+  }
+  return text::Utf8ToGbk(ReasonUtf8(result.failure));
+}
+
+}  // namespace velkor::platform
