@@ -115,7 +115,7 @@ TEST_P(AcceptWithoutAnswer, IsReportedUnknownInBothLogsAndLogsInAgain) {
   EXPECT_TRUE(run.events().CallsOf(Kind::Won).empty());
   EXPECT_EQ(run.engine().grabbedCount(), 0);
   grabbing::PublisherHistory saved(run.directory(), [] { return grabbing::LocalDate{2010, 6, 21}; });
-  saved.LoadPublisherHistory();
+  (void)saved.Load();
   EXPECT_EQ(saved.AcceptedFrom("seller"), 0);
   EXPECT_TRUE(platform.RequestsTo(FakePlatform::MyTasksTarget(1)).empty());
   // The platform may have forgotten the login: it is made again, once.
