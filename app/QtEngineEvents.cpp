@@ -74,7 +74,7 @@ void QtEngineEvents::ShowMessage(const std::string& title, const std::string& te
 
 void QtEngineEvents::ReportProblem(const std::string& text) { AppendLog(text, engine::Colour::Red); }
 
-void QtEngineEvents::TaskWon(const grabbing::TaskRecord&) {
+void QtEngineEvents::TaskWon(const grabbing::TaskRecord&, std::chrono::milliseconds) {
   OnMainThread([this] {
     constexpr int kFlashes = 20;
     constexpr int kBalloonInformation = 1;

@@ -21,7 +21,7 @@ class BenchEvents final : public engine::EngineEvents {
   void WorkEnded(engine::WorkEnd) override {}
   void GrabbedCountChanged(int count) override { m_count.store(count); }
   void ShowMessage(const std::string&, const std::string&) override {}
-  void TaskWon(const grabbing::TaskRecord&) override {}
+  void TaskWon(const grabbing::TaskRecord&, std::chrono::milliseconds) override {}
   void ReportProblem(const std::string&) override {}
   void AcceptOutcomeUnknown(const grabbing::TaskRecord&) override {}
   void PlatformUnreachable(const std::string&) override {}

@@ -97,7 +97,7 @@ void TerminalEvents::ShowMessage(const std::string& title, const std::string& te
   m_err.flush();
 }
 
-void TerminalEvents::TaskWon(const grabbing::TaskRecord&) {}
+void TerminalEvents::TaskWon(const grabbing::TaskRecord&, std::chrono::milliseconds) {}
 
 void TerminalEvents::ReportProblem(const std::string& text) {
   Print(text, Colour::Red, "");

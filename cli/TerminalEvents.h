@@ -28,7 +28,7 @@ class TerminalEvents final : public engine::EngineEvents {
   void WorkEnded(engine::WorkEnd why) override;
   void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
-  void TaskWon(const grabbing::TaskRecord& task) override;
+  void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) override;
   void ReportProblem(const std::string& text) override;
   // The activity log's lines already say these; a server has no notification to show.
   void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;

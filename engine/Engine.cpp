@@ -39,5 +39,6 @@ StartStop& Engine::work() { return m_impl->work; }
 void Engine::SetGrabbedCountText(std::string text) { m_impl->context.grabbed.SetShownText(std::move(text)); }
 int Engine::grabbedCount() const { return m_impl->context.grabbed.Value(); }
 WorkEnd Engine::lastWorkEnd() const { return m_impl->work.lastWorkEnd(); }
+statistics::Snapshot Engine::StatisticsSnapshot() const { return m_impl->context.statistics.Snapshot(); }
 
 }  // namespace velkor::engine

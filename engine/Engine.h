@@ -9,6 +9,7 @@
 #include "engine/LiveSettings.h"
 #include "engine/StartStop.h"
 #include "platform/ClockSetter.h"
+#include "statistics/Snapshot.h"
 
 namespace velkor::engine {
 
@@ -35,6 +36,9 @@ class Engine {
 
   // Why the latest work ended.
   [[nodiscard]] WorkEnd lastWorkEnd() const;
+
+  // The figures of the current run, or of the last one; any thread, at any time.
+  [[nodiscard]] statistics::Snapshot StatisticsSnapshot() const;
 
  private:
   struct Impl;

@@ -65,7 +65,8 @@ class EngineEvents {
   virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
 
   // A task is now the user's: the front end announces it (tray flash, balloon, sound).
-  virtual void TaskWon(const grabbing::TaskRecord& task) = 0;
+  // reaction: from the arrival of the list page that showed the task to the accept's answer.
+  virtual void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) = 0;
 
   // A problem of the program's own that the user must know of (today's history file
   // unreadable or not saved): a red line in the activity log; the headless runner says it

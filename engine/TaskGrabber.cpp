@@ -57,13 +57,46 @@ const GrabTexts& Texts() {
 }  // namespace
 
 TaskGrabber::TaskGrabber(WorkContext& context, grabbing::PublisherHistory& history, grabbing::DateSource today)
-    : m_context(context), m_history(history), m_today(std::move(today)) {}
+    : m_context(context),
+      m_history(history),
+      m_today(std::move(today)),
+      m_stats(std::make_shared<statistics::RunStatistics>()) {}
 
 http::HttpResult TaskGrabber::FetchListPage(int shopArea, int zone, bool utf8, const std::stop_token& stop) {
   const std::string path = grabbing::ListPath(shopArea, zone, grabbing::DateStamp(m_today()));
+  const auto sent = m_stats->Now();
   http::HttpResult page = m_context.platform.requests.Send(m_context.platform.Url(path), {}, {}, {}, {stop});
+  m_pageArrival = m_stats->Now();
+  if (page.failure != http::TransferFailure::Stopped) {
+    const bool failed = page.PlatformFailed();
+    const bool throttled = !failed && platform::IsThrottled(page.body);
+    m_stats->RecordPoll(failed      ? statistics::PollResult::Failed
+                        : throttled ? statistics::PollResult::Throttled
+                                    : statistics::PollResult::Page,
+                        std::chrono::duration_cast<std::chrono::microseconds>(m_pageArrival - sent));
+  }
   if (utf8) page.body = text::Utf8ToLocalText(page.body);
   return page;
+}
+
+http::HttpResult TaskGrabber::FetchPaced(int shopArea, int zone, bool utf8, const std::stop_token& stop) {
+  http::StoppablePause(m_pacing.WaitBeforePoll(), stop);
+  m_pacing.PollSent();
+  http::HttpResult page = FetchListPage(shopArea, zone, utf8, stop);
+  if (page.PlatformFailed() || page.failure == http::TransferFailure::Stopped) return page;
+  m_pacing.PollAnswered(platform::IsThrottled(page.body) ? grabbing::PollOutcome::Throttled
+                                                         : grabbing::PollOutcome::Clean);
+  if (const std::optional<grabbing::PacingChange> change = m_pacing.TakeChange()) {
+    m_context.events.AppendLog(grabbing::PacingLogLine(*change), Colour::Notice);
+  }
+  m_stats->SetPacing(std::chrono::duration_cast<std::chrono::microseconds>(m_pacing.Gap()), m_pacing.PollsPerSecond());
+  return page;
+}
+
+void TaskGrabber::CountedWait(const std::function<void()>& wait) {
+  const auto start = m_stats->Now();
+  wait();
+  m_stats->RecordBackoff(std::chrono::duration_cast<std::chrono::microseconds>(m_stats->Now() - start));
 }
 
 // The fixed-delay wait: the seconds of 编辑框_延迟, an hour at most (a longer delay is
@@ -77,8 +110,14 @@ void TaskGrabber::FixedDelay(const std::stop_token& stop) {
 void TaskGrabber::ScanLoop() {
   const LiveSettings& settings = m_context.settings;
   const std::stop_token stop = m_context.stop.Token();
-  const platform::ThrottleWait smartPause = m_context.ThrottlePause(stop);
+  const platform::ThrottleWait throttlePause = m_context.ThrottlePause(stop);
+  const platform::ThrottleWait smartPause = [&] { CountedWait(throttlePause); };
   m_reported.Clear();
+  m_stats = m_context.statistics.Begin();
+  struct FinishRun {
+    statistics::RunStatistics& run;
+    ~FinishRun() { run.Finish(); }
+  } finish{*m_stats};
   for (;;) {
     if (m_context.grabbed.TargetReached(settings.Text(&Settings::targetCount)) || m_context.Stopped()) return;
     const int area = settings.ShopArea();
@@ -92,12 +131,14 @@ void TaskGrabber::ScanLoop() {
           std::optional<http::HttpResult> page =
               m_context.backOff.Send([&] { return FetchListPage(area, zone, false, stop); }, stop);
           if (page) m_currentPage = std::move(page->body);
-          if (page && platform::IsThrottled(m_currentPage)) FixedDelay(stop);
+          if (page && platform::IsThrottled(m_currentPage)) CountedWait([&] { FixedDelay(stop); });
         } else {
+          // Smart pacing polls back to back; the adaptive pacing keeps the learned gap.
           const bool utf8 = grabbing::IsUtf8ListPage(area, zone);
-          std::optional<http::HttpResult> page =
-              platform::SendUntilNotThrottled([&] { return FetchListPage(area, zone, utf8, stop); }, smartPause,
-                                              m_context.backOff, platform::AfterFailure::TryAgain, stop);
+          const bool adaptive = settings.Flag(&Settings::adaptivePacing);
+          std::optional<http::HttpResult> page = platform::SendUntilNotThrottled(
+              [&] { return adaptive ? FetchPaced(area, zone, utf8, stop) : FetchListPage(area, zone, utf8, stop); },
+              smartPause, m_context.backOff, platform::AfterFailure::TryAgain, stop);
           if (page) m_currentPage = std::move(page->body);
         }
         HandleListPage(m_currentPage);
@@ -117,10 +158,21 @@ void TaskGrabber::HandleListPage(std::string_view page) {
   const std::string& waiting = Texts().waiting;
   m_reported.NextPage();
   grabbing::WalkCursors cursors;
+  std::uint64_t seen = 0;
+  // Counted once per page, however the walk ends.
+  struct CountSeen {
+    statistics::RunStatistics& run;
+    const std::uint64_t& seen;
+    ~CountSeen() {
+      if (seen > 0) run.RecordTaskSeen(seen);
+    }
+  } countSeen{*m_stats, seen};
   while (std::optional<grabbing::TaskView> task = grabbing::CutNextTaskView(page, cursors)) {
+    ++seen;
     // Tested for every task, waiting or not, so that a long page cannot hold up a stop.
     if (m_context.Stopped()) return;
     if (!task->Contains(task->status, waiting)) continue;
+    m_stats->RecordTaskOffered();
     std::optional<TaskRecord> record;
     for (const grabbing::PraiseMode& mode : grabbing::PraiseModes()) {
       if (!m_context.settings.Flag(mode.enabled) || !task->Contains(task->praiseText, mode.marker)) continue;
@@ -136,6 +188,10 @@ void TaskGrabber::JudgeTask(const TaskRecord& task) {
   // Judged first, so that a task seen again with the same verdict writes nothing at all.
   const grabbing::Judgement judgement = grabbing::Judge(task, m_context.settings.Snapshot(), m_history);
   const bool accept = judgement.verdict() == grabbing::Verdict::Accept;
+  m_stats->RecordTaskJudged();
+  if (judgement.blacklistMatches > 0) m_stats->RecordRefused(statistics::Rule::Blacklist);
+  if (judgement.dailyLimit) m_stats->RecordRefused(statistics::Rule::DailyLimit);
+  if (judgement.outsideDepositRange) m_stats->RecordRefused(statistics::Rule::DepositRange);
   if (!accept && !m_reported.ShouldReport(task, judgement)) return;
 
   const std::string line = grabbing::TaskLine(task);
@@ -158,13 +214,17 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
   // The box 选择框_延迟 picks the wait after a throttle page; once the smart pause has been
   // chosen for a task, it stays, as the platform is asked again at once.
   bool smart = false;
+  int resent = 0;  // the accept is sent again after each throttle page
   const platform::ThrottleWait wait = [&] {
-    if (!smart && settings.Flag(&Settings::delayEnabled)) {
-      FixedDelay(stop);
-      return;
-    }
-    smart = true;
-    http::StoppablePause(m_context.pacing.throttlePause, stop);
+    ++resent;
+    CountedWait([&] {
+      if (!smart && settings.Flag(&Settings::delayEnabled)) {
+        FixedDelay(stop);
+        return;
+      }
+      smart = true;
+      http::StoppablePause(m_context.pacing.throttlePause, stop);
+    });
   };
   const grabbing::AcceptReply reply = grabbing::AcceptTask(
       m_context.platform, task, [&] { return settings.Text(&Settings::takerAccount); }, wait, m_context.backOff, stop);
@@ -172,11 +232,18 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
     case grabbing::AcceptSending::Stopped:
       return;
     case grabbing::AcceptSending::NotRequestable:
+      m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Lost);
       missed();
       return;
     case grabbing::AcceptSending::Answered:
       break;
   }
+  const auto reaction = std::chrono::duration_cast<std::chrono::microseconds>(m_stats->Now() - m_pageArrival);
+  for (int i = 0; i <= resent; ++i) m_stats->RecordAcceptRequest();
+  m_stats->RecordAcceptOutcome(reply.won       ? statistics::AcceptOutcome::Won
+                               : reply.unknown ? statistics::AcceptOutcome::Unknown
+                                               : statistics::AcceptOutcome::Lost);
+  if (!reply.unknown) m_stats->RecordReaction(reaction);
 
   // No answer: the task may be ours. Said at once in both logs; nothing of a win follows
   // (no record, no count, no payment confirmation) and nothing of a loss either.
@@ -195,7 +262,7 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
     m_context.StopBecause(WorkEnd::PlatformRefused);
   }
   if (reply.won) {
-    Celebrate(task, line);
+    Celebrate(task, line, std::chrono::duration_cast<std::chrono::milliseconds>(reaction));
     return;
   }
   if (!reply.unknown) missed();
@@ -220,7 +287,7 @@ void TaskGrabber::LogInAgain() {
   }
 }
 
-void TaskGrabber::Celebrate(const TaskRecord& task, const std::string& line) {
+void TaskGrabber::Celebrate(const TaskRecord& task, const std::string& line, std::chrono::milliseconds reaction) {
   const GrabTexts& t = Texts();
   const LiveSettings& settings = m_context.settings;
   if (settings.Flag(&Settings::confirmPayment)) {
@@ -229,7 +296,7 @@ void TaskGrabber::Celebrate(const TaskRecord& task, const std::string& line) {
         m_context.stop.Token());
     if (text::contains(answer, t.paidMarker)) m_context.events.AppendLog(t.paidLine, Colour::Red);
   }
-  m_context.events.TaskWon(task);
+  m_context.events.TaskWon(task, reaction);
   // A failed save is said once per failure; the record stays in memory and the next save
   // writes it.
   if (const std::string line = grabbing::HistorySaveLogLine(m_history.Record(task.publisher)); !line.empty()) {

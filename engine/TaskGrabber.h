@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "engine/WorkContext.h"
+#include "grabbing/AdaptivePacing.h"
 #include "grabbing/DateStamp.h"
 #include "grabbing/ReportedRejections.h"
 #include "grabbing/TaskRecord.h"
@@ -39,9 +42,13 @@ class TaskGrabber {
 
  private:
   [[nodiscard]] http::HttpResult FetchListPage(int shopArea, int zone, bool utf8, const std::stop_token& stop);
+  // The adaptive pacing's fetch: the learned gap first, then the page, then what it taught.
+  [[nodiscard]] http::HttpResult FetchPaced(int shopArea, int zone, bool utf8, const std::stop_token& stop);
   void FixedDelay(const std::stop_token& stop);
+  // A wait after a throttle page, counted as time spent backing off.
+  void CountedWait(const std::function<void()>& wait);
   void LogInAgain();
-  void Celebrate(const grabbing::TaskRecord& task, const std::string& line);
+  void Celebrate(const grabbing::TaskRecord& task, const std::string& line, std::chrono::milliseconds reaction);
 
   WorkContext& m_context;
   grabbing::PublisherHistory& m_history;
@@ -49,6 +56,10 @@ class TaskGrabber {
   std::string m_currentPage;                // CurrentPage: the last list page fetched
   std::minstd_rand m_random;                // the "N others" of a missed task, seeded per page
   grabbing::ReportedRejections m_reported;  // cleared at every start of the scan
+  // What the adaptive pacing learned of the platform's limit; kept across starts and logins.
+  grabbing::AdaptivePacing m_pacing;
+  std::shared_ptr<statistics::RunStatistics> m_stats;  // this run's counters (a new set at each scan)
+  statistics::Clock::TimePoint m_pageArrival{};        // when the page being walked came
 };
 
 }  // namespace velkor::engine

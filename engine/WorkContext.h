@@ -8,6 +8,7 @@
 #include "engine/GrabbedCount.h"
 #include "engine/LiveSettings.h"
 #include "engine/PlatformHealthLog.h"
+#include "engine/StatisticsSlot.h"
 #include "engine/StopFlag.h"
 #include "http/StoppablePause.h"
 #include "platform/FailureBackOff.h"
@@ -18,8 +19,9 @@
 namespace velkor::engine {
 
 // What every step of the work shares: the front end's events and live settings, the
-// platform, the stop flag with the reason for the stop, the pacing, the grabbed count and
-// the back-off that spares a failing platform (the work thread alone uses it).
+// platform, the stop flag with the reason for the stop, the pacing, the grabbed count, the
+// back-off that spares a failing platform (the work thread alone uses it) and the run's
+// statistics.
 struct WorkContext {
   EngineEvents& events;
   const LiveSettings& settings;
@@ -30,6 +32,7 @@ struct WorkContext {
   std::atomic<WorkEnd> end{WorkEnd::StoppedByUser};
   PlatformHealthLog health{events};
   platform::FailureBackOff backOff{pacing.failureBackOff, health};
+  StatisticsSlot statistics;
 
   // Raises the stop flag; the first reason given since the start is the one reported.
   void StopBecause(WorkEnd why) {

@@ -189,7 +189,7 @@ class QtEngineEventsTest : public QObject {
   void aWonTaskFlashesShowsTheBalloonAndPlaysTheDefaultSound() {
     EngineSide side;
     side.fixture.Find<QCheckBox>(QStringLiteral("选择框_任务提示"))->setChecked(true);
-    QVERIFY(RunOnWorker([&] { side.events.TaskWon(grabbing::TaskRecord{}); }));
+    QVERIFY(RunOnWorker([&] { side.events.TaskWon(grabbing::TaskRecord{}, std::chrono::milliseconds(40)); }));
     QCOMPARE(side.tray.calls, QStringList({QStringLiteral("flash 20"),
                                            QStringLiteral("balloon 任务提示|您接到一个任了，赶快去看看吧|1|6000|1")}));
     QVERIFY(side.tray.allOnMainThread);
@@ -204,9 +204,9 @@ class QtEngineEventsTest : public QObject {
     // A name GBK cannot hold reaches the player unchanged.
     side.fixture.Find<QLineEdit>(QStringLiteral("编辑框_提示音路径"))->setText(QStringLiteral("/home/Jörg/声音.wav"));
     alert->setChecked(true);
-    side.events.TaskWon(grabbing::TaskRecord{});
+    side.events.TaskWon(grabbing::TaskRecord{}, std::chrono::milliseconds(40));
     alert->setChecked(false);
-    side.events.TaskWon(grabbing::TaskRecord{});
+    side.events.TaskWon(grabbing::TaskRecord{}, std::chrono::milliseconds(40));
     QCOMPARE(side.sound.played, QStringList{QStringLiteral("/home/Jörg/声音.wav")});
     QCOMPARE(side.tray.calls.count(QStringLiteral("flash 20")), 2);
   }

@@ -75,9 +75,10 @@ void RecordingEvents::ShowMessage(const std::string& title, const std::string& t
   Record(std::move(c));
 }
 
-void RecordingEvents::TaskWon(const grabbing::TaskRecord& task) {
+void RecordingEvents::TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) {
   Call c{Kind::Won, task.publisher};
   c.task = task;
+  c.reaction = reaction;
   Record(std::move(c));
 }
 

@@ -28,7 +28,8 @@ class RecordingEvents : public engine::EngineEvents {
     engine::WorkEnd end = engine::WorkEnd::StoppedByUser;
     int count = 0;  // grabbed count
     grabbing::TaskRecord task;
-    std::chrono::milliseconds downFor{0};  // how long the platform was unreachable
+    std::chrono::milliseconds downFor{0};   // how long the platform was unreachable
+    std::chrono::milliseconds reaction{0};  // a won task: page arrival to the accept's answer
   };
 
   [[nodiscard]] std::vector<Call> Calls() const;
@@ -48,7 +49,7 @@ class RecordingEvents : public engine::EngineEvents {
   void WorkEnded(engine::WorkEnd why) override;
   void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
-  void TaskWon(const grabbing::TaskRecord& task) override;
+  void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) override;
   void ReportProblem(const std::string& text) override;
   void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
   void PlatformUnreachable(const std::string& reason) override;
