@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/RunPlaces.h"
 #include "platform/ClockSetter.h"
+#include "platform/PlatformTimeZone.h"
 #include "settings/PasswordStore.h"
 #include "settings/RunDirectoryLock.h"
 #include "tray/BuiltInIcons.h"
@@ -56,6 +57,12 @@ int main(int argc, char* argv[]) {
     dialogs.ShowMessage(QStringLiteral("信息："), QString::fromStdString(places.addressError));
     return 2;
   }
+  // The platform's times are read in its zone; a zone named wrongly is refused, not guessed.
+  const platform::PlatformTimeZoneChoice zone = platform::ChoosePlatformTimeZone();
+  if (!zone.zone) {
+    dialogs.ShowMessage(QStringLiteral("信息："), QString::fromStdString(zone.error));
+    return 2;
+  }
   // One owner per run directory: a headless runner on the same files would rewrite the
   // day's history from its own copy.
   settings::RunDirectoryLock runDirectoryLock(places.runDirectory);
@@ -81,6 +88,7 @@ int main(int argc, char* argv[]) {
   engine::EngineConfig config;
   config.baseUrl = places.platformBaseUrl;
   config.runDirectory = places.runDirectory;
+  config.platformZone = zone.zone;
   engine::Engine engine(events, live, config, clock);
   engine::StartStop& work = engine.work();
   app::ExitSequence exitSequence(window, trayPort, work);

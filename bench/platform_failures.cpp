@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 class NoClock final : public platform::ClockSetter {
  public:
-  void SetLocalTime(const platform::LocalDateTime&) override {}
+  platform::ClockSetResult SetTime(std::chrono::sys_seconds) override { return {}; }
 };
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }

@@ -13,6 +13,7 @@
 #include "cli/SettingsCommand.h"
 #include "engine/RunPlaces.h"
 #include "platform/ClockSetter.h"
+#include "platform/PlatformTimeZone.h"
 #include "settings/PasswordStore.h"
 
 int main(int argc, char** argv) {
@@ -50,9 +51,20 @@ int main(int argc, char** argv) {
 
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
   if (!places.problem.empty()) std::cerr << "velkor-grab: " << places.problem << '\n';
+  // Nothing is sent to an address that is not one, nor with the platform's times read in a guessed zone.
+  if (!places.addressError.empty()) {
+    std::cerr << "velkor-grab: " << places.addressError << '\n';
+    return cli::kExitUsage;
+  }
+  const platform::PlatformTimeZoneChoice zone = platform::ChoosePlatformTimeZone();
+  if (!zone.zone) {
+    std::cerr << "velkor-grab: " << zone.error << '\n';
+    return cli::kExitUsage;
+  }
   engine::EngineConfig config;
   config.baseUrl = places.platformBaseUrl;
   config.runDirectory = places.runDirectory;
+  config.platformZone = zone.zone;
   settings::SecretServicePasswordStore passwords;
   platform::SystemClockSetter clock;
   return cli::RunHeadless(parsed.options, config, isatty(STDOUT_FILENO) == 1, passwords, clock, waitForStop, exitAtOnce,

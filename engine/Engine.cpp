@@ -10,16 +10,31 @@
 
 namespace velkor::engine {
 
+namespace {
+
+// The platform's zone: the one given, else the build's, else UTC (no tz database at all).
+platform::PlatformTimeZone ZoneOf(const EngineConfig& config) {
+  if (config.platformZone) return *config.platformZone;
+  if (auto zone = platform::PlatformTimeZone::Load(platform::DefaultPlatformTimeZoneName())) return *zone;
+  return *platform::PlatformTimeZone::Load("UTC");
+}
+
+}  // namespace
+
 struct Engine::Impl {
   Impl(EngineEvents& events, const LiveSettings& settings, EngineConfig c, platform::ClockSetter& clock)
       : config(std::move(c)),
+        platformClock(ZoneOf(config)),
+        today(config.today ? config.today : grabbing::PlatformToday(platformClock)),
         requests(config.request),
-        history(config.runDirectory, config.today),
+        history(config.runDirectory, today),
         context{events, settings, platform::PlatformClient{requests, config.baseUrl}, config.pacing},
-        grabber(context, history, config.today),
-        work(context, clock, [this] { grabber.ScanLoop(); }) {}
+        grabber(context, history, today),
+        work(context, clock, platformClock, [this] { grabber.ScanLoop(); }) {}
 
   EngineConfig config;
+  platform::PlatformClock platformClock;
+  grabbing::DateSource today;
   http::RequestEngine requests;
   grabbing::PublisherHistory history;
   WorkContext context;

@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "grabbing/DateStamp.h"
 #include "http/RequestEngine.h"
+#include "platform/PlatformTimeZone.h"
 #include "platform/FailureBackOff.h"
 
 namespace velkor::engine {
@@ -29,7 +31,12 @@ struct EngineConfig {
   std::filesystem::path runDirectory;  // holds LOG/ with the day's publisher history
   http::RequestOptions request;        // the program's 90 s time-out and 10 s accept grace; short in tests
   Pacing pacing;
-  grabbing::DateSource today = grabbing::TodayFromLocalClock;  // list URLs and the history's day
+  // The zone in which the platform shows its times (its clock page, its days); nothing: the
+  // build's zone (Asia/Shanghai unless built otherwise).
+  std::optional<platform::PlatformTimeZone> platformZone;
+  // The day of the list URLs and the history; empty: the platform's day from the platform's
+  // clock (the computer's clock plus the offset kept when it could not be set). Tests inject one.
+  grabbing::DateSource today;
 };
 
 }  // namespace velkor::engine

@@ -11,8 +11,9 @@
 
 namespace velkor::engine {
 
-WorkControl::WorkControl(WorkContext& context, platform::ClockSetter& clock, ScanBody scan)
-    : m_context(context), m_clock(clock), m_scan(std::move(scan)) {}
+WorkControl::WorkControl(WorkContext& context, platform::ClockSetter& clock, platform::PlatformClock& platformClock,
+                         ScanBody scan)
+    : m_context(context), m_clock(clock), m_platformClock(platformClock), m_scan(std::move(scan)) {}
 
 WorkControl::~WorkControl() {
   RequestStop();
@@ -101,8 +102,14 @@ void WorkControl::LogInAndScan() {
     return;
   }
 
-  platform::SyncClock(
-      m_context.platform.requests.HttpRequest(m_context.platform.Url("taobaoshua.asp"), {}, {}, {}, {stop}), m_clock);
+  const platform::ClockSyncResult clock = platform::SyncClock(
+      m_context.platform.requests.HttpRequest(m_context.platform.Url("taobaoshua.asp"), {}, {}, {}, {stop}), m_clock,
+      m_platformClock);
+  // Without the right to set the clock, the platform's day comes from the kept offset:
+  // said once, as a notice.
+  if (const std::string line = platform::ClockLeftAloneLogLine(clock); !line.empty()) {
+    m_context.events.AppendLog(line, Colour::Notice);
+  }
   static const std::string ready = text::Utf8ToGbk("准备就绪，开始扫描。。。。\r\n");
   m_context.events.AppendLog(ready, Colour::Red);
 

@@ -9,6 +9,7 @@
 #include "engine/StartStop.h"
 #include "engine/WorkContext.h"
 #include "platform/ClockSetter.h"
+#include "platform/PlatformClock.h"
 
 namespace velkor::engine {
 
@@ -19,7 +20,8 @@ class WorkControl final : public StartStop {
  public:
   using ScanBody = std::function<void()>;
 
-  WorkControl(WorkContext& context, platform::ClockSetter& clock, ScanBody scan);
+  WorkControl(WorkContext& context, platform::ClockSetter& clock, platform::PlatformClock& platformClock,
+              ScanBody scan);
   ~WorkControl() override;  // raises the stop flag and waits for the work thread
   WorkControl(const WorkControl&) = delete;
   WorkControl& operator=(const WorkControl&) = delete;
@@ -42,6 +44,7 @@ class WorkControl final : public StartStop {
 
   WorkContext& m_context;
   platform::ClockSetter& m_clock;
+  platform::PlatformClock& m_platformClock;  // the offset kept when the clock cannot be set
   ScanBody m_scan;
   // Guards m_state. The clicking thread holds it while it sends its state event; the
   // work thread never holds it across an event.

@@ -7,20 +7,10 @@
 
 namespace velkor::platform {
 
-ClockSetResult ClockSetter::SetTime(std::chrono::sys_seconds) { return {false, ENOSYS, "无法设置本机时钟"}; }
-
-SystemClockSetter::SystemClockSetter() : SystemClockSetter(ChoosePlatformTimeZone().zone, RealSetRealtime) {}
-
-SystemClockSetter::SystemClockSetter(std::optional<PlatformTimeZone> zone, SetRealtime setRealtime)
-    : m_zone(std::move(zone)), m_setRealtime(std::move(setRealtime)) {}
+SystemClockSetter::SystemClockSetter(SetRealtime setRealtime) : m_setRealtime(std::move(setRealtime)) {}
 
 int SystemClockSetter::RealSetRealtime(const timespec& time) {
   return clock_settime(CLOCK_REALTIME, &time) == 0 ? 0 : errno;
-}
-
-void SystemClockSetter::SetLocalTime(const LocalDateTime& time) {
-  // Without the right to set the time this fails; the work goes on with the clock as it was.
-  if (m_zone) (void)SetTime(m_zone->ToInstant(time));
 }
 
 ClockSetResult SystemClockSetter::SetTime(std::chrono::sys_seconds instant) {

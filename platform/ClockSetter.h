@@ -5,11 +5,8 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "platform/ClockText.h"
-#include "platform/PlatformTimeZone.h"
 
 namespace velkor::platform {
 
@@ -25,32 +22,24 @@ struct [[nodiscard]] ClockSetResult {
 class ClockSetter {
  public:
   virtual ~ClockSetter() = default;
-  // The platform's local time, to the second. Fails silently (for instance without the
-  // right to set the time).
-  virtual void SetLocalTime(const LocalDateTime& time) = 0;
-  // The absolute instant. A setter that cannot set anything says so.
-  virtual ClockSetResult SetTime(std::chrono::sys_seconds instant);
+  // Sets the clock to the absolute instant (the platform's local time is placed in its zone
+  // before it gets here). Says why not, for instance without the right to set the time.
+  virtual ClockSetResult SetTime(std::chrono::sys_seconds instant) = 0;
 };
 
-// clock_settime(CLOCK_REALTIME), milliseconds 0. A local time is read in the platform's
-// zone (VELKOR_PLATFORM_TZ, else the build's), never in the process's own, so that a
-// computer kept in another zone gets the right instant; without a usable zone a local time
-// sets nothing.
+// clock_settime(CLOCK_REALTIME), milliseconds 0.
 class SystemClockSetter final : public ClockSetter {
  public:
   // Returns 0 or the errno of the failure; injected by tests, which must not set the clock.
   using SetRealtime = std::function<int(const timespec&)>;
 
-  SystemClockSetter();
-  explicit SystemClockSetter(std::optional<PlatformTimeZone> zone, SetRealtime setRealtime = RealSetRealtime);
+  explicit SystemClockSetter(SetRealtime setRealtime = RealSetRealtime);
 
-  void SetLocalTime(const LocalDateTime& time) override;
   ClockSetResult SetTime(std::chrono::sys_seconds instant) override;
 
   static int RealSetRealtime(const timespec& time);
 
  private:
-  std::optional<PlatformTimeZone> m_zone;
   SetRealtime m_setRealtime;
 };
 

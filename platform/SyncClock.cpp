@@ -22,10 +22,6 @@ std::string Duration(std::chrono::seconds span) {
 
 }  // namespace
 
-void SyncClock(std::string_view page, ClockSetter& clock) {
-  if (const auto time = ReadClockPage(page)) clock.SetLocalTime(*time);
-}
-
 ClockSyncResult SyncClock(std::string_view page, ClockSetter& setter, PlatformClock& platformClock) {
   ClockSyncResult result;
   const std::optional<LocalDateTime> time = ReadClockPage(page);

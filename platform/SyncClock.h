@@ -10,10 +10,6 @@
 
 namespace velkor::platform {
 
-// Sets the local clock from the platform's clock page (GBK text). A page without a
-// valid time leaves the clock alone; nothing is reported either way.
-void SyncClock(std::string_view page, ClockSetter& clock);
-
 enum class ClockSync {
   ClockSet,      // the computer's clock now shows the platform's time
   OffsetKept,    // the clock could not be set: the platform clock keeps the offset

@@ -59,6 +59,7 @@ class HeadlessRunTest : public ::testing::Test {
     config.request.timeout = 3000ms;
     config.pacing.throttlePause = 20ms;
     config.pacing.perDelaySecond = 10ms;
+    config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
     const ExitAtOnce exitAtOnce = [](int status) { ADD_FAILURE() << "exited at once with " << status; };
     return RunHeadless(options, config, false, m_passwords, m_clock, waitForStop, exitAtOnce, m_out, m_err);
   }
@@ -82,7 +83,7 @@ TEST_F(HeadlessRunTest, ARefusedLoginExitsOneWithThePlatformsReason) {
   SaveConfiguration(Saved("nobody"));
   EXPECT_EQ(Run({}), kExitLoginFailed);
   EXPECT_NE(m_err.str().find("你的用户名错误！"), std::string::npos) << m_err.str();
-  EXPECT_TRUE(m_clock.Times().empty());
+  EXPECT_TRUE(m_clock.Instants().empty());
   EXPECT_EQ(m_platform.Requests().size(), 1u);
 }
 
@@ -99,7 +100,7 @@ TEST_F(HeadlessRunTest, AWorkThatReachesItsTargetExitsZeroAndPrintsTheLog) {
   EXPECT_NE(out.find("[已接任务] 姓名：seller"), std::string::npos) << out;
   EXPECT_NE(out.find("您已经达到您规定的任务数了!!\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("\x1b["), std::string::npos);  // not a terminal: plain text
-  ASSERT_EQ(m_clock.Times().size(), 1u);
+  ASSERT_EQ(m_clock.Instants().size(), 1u);
   EXPECT_EQ(m_platform.WonTaskIds().size(), 1u);
 }
 
@@ -122,7 +123,7 @@ TEST_F(HeadlessRunTest, DelayTurnsOnFixedDelayPacing) {
   s.targetCount = "5";
   s.zones = {true, true, false, false};
   SaveConfiguration(s);
-  m_platform.ScriptThrottle(fake::FakePlatform::ListTarget(1, 0, grabbing::DateStamp()), 1);
+  m_platform.ScriptThrottle(fake::FakePlatform::ListTarget(1, 0, "2010621"), 1);
   RunnerOptions options;
   options.delaySeconds = "5";  // 5 x 10 ms in this test
   std::atomic<bool> stop{false};

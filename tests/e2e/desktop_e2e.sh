@@ -377,12 +377,16 @@ expected_history() {
   } | iconv -f UTF-8 -t GBK
 }
 
+# The program dates list pages and the history by the platform's day, in the platform's
+# zone (VELKOR_PLATFORM_TZ, which the program and the fake platform read as well).
+platform_date() { TZ=${VELKOR_PLATFORM_TZ:-Asia/Shanghai} date "$@"; }
+
 check_history() {  # publishers...
   expected_history "$@" >"$work/history.expected"
   local files
   files=$(ls "$home/LOG")
   # The day may turn while the test runs; the file takes the day of the save.
-  if [ "$files" != "$day_before.XML" ] && [ "$files" != "$(date +%Y%m%d).XML" ]; then
+  if [ "$files" != "$day_before.XML" ] && [ "$files" != "$(platform_date +%Y%m%d).XML" ]; then
     fail "LOG/ holds '$files', not the one history file of today ($day_before.XML)"
   fi
   cmp -s "$home/LOG/$files" "$work/history.expected" ||
@@ -391,8 +395,8 @@ check_history() {  # publishers...
 
 # ---- run 1: the program wins the target count and stops by itself
 
-day_before=$(date +%Y%m%d)
-stamps="$(date +%Y%-m%-d)"  # list pages carry the day without leading zeros
+day_before=$(platform_date +%Y%m%d)
+stamps="$(platform_date +%Y%-m%-d)"  # list pages carry the day without leading zeros
 start_xvfb
 start_desktop
 write_settings
@@ -427,7 +431,7 @@ wait_until "the tray icon flashing red" 5 icon_shows red
 wait_until "the tray icon flashing yellow" 5 icon_shows yellow
 # The program stops after the second win; give a wrong one the time to ask again.
 sleep 1.5
-stamps="$stamps $(date +%Y%-m%-d)"
+stamps="$stamps $(platform_date +%Y%-m%-d)"
 
 [ "$(count_requests "$record" "$login_re")" -eq 1 ] || fail "not exactly one login request"
 requests "$record" "$login_re" | awk '$3 != "POST" { exit 1 }' || fail "the login was not a POST"

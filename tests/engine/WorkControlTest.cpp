@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -47,7 +48,7 @@ class WorkControlTest : public ::testing::Test {
         m_context{m_events, m_settings,
                   platform::PlatformClient{m_requests, baseUrl.empty() ? m_platform.baseUrl() : baseUrl},
                   Pacing{kThrottlePause, 10ms, 5ms, {kFirstFailurePause, kLongestFailurePause}}},
-        m_work(m_context, m_clock, [this] { Scan(); }) {}
+        m_work(m_context, m_clock, m_platformClock, [this] { Scan(); }) {}
 
   void Scan() {
     ++m_scans;
@@ -81,6 +82,7 @@ class WorkControlTest : public ::testing::Test {
   bool m_scanWaitsForStop = false;
   bool m_scanThrows = false;
   std::atomic<bool> m_requestAfterStop{false};
+  platform::PlatformClock m_platformClock{*platform::PlatformTimeZone::Load("Asia/Shanghai")};
   WorkControl m_work;
 };
 
@@ -160,16 +162,34 @@ TEST_F(WorkControlTest, ClockIsSetFromAValidTimeOnly) {
   m_platform.SetClockText("2010-6-21 9:05:00");
   m_work.OnStartClicked();
   ASSERT_TRUE(WaitIdle());
-  const auto times = m_clock.Times();
+  const auto times = m_clock.Instants();
   ASSERT_EQ(times.size(), 1u);
-  EXPECT_EQ(times[0], (platform::LocalDateTime{2010, 6, 21, 9, 5, 0}));
+  EXPECT_EQ(times[0].time_since_epoch().count(), 1277082300);  // 9:05 in the platform's zone
 
   m_platform.SetClockText("2010-2-30 12:00:00");
   m_work.OnStartClicked();
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(To(kClock).size(), 2u);
-  EXPECT_EQ(m_clock.Times().size(), 1u);  // 30 February does not exist
+  EXPECT_EQ(m_clock.Instants().size(), 1u);  // 30 February does not exist
   EXPECT_EQ(m_scans.load(), 2);           // the work starts anyway
+}
+
+// Without the right to set the clock, the platform's time is kept as an offset and said
+// once, as a notice; a later start says nothing again.
+TEST_F(WorkControlTest, AClockThatCannotBeSetIsLeftAloneAndSaidOnce) {
+  m_platform.SetClockText("2010-6-21 9:05:00");
+  m_clock.RefuseWith(EPERM);
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(m_clock.Instants().size(), 2u);
+  std::vector<RecordingEvents::Call> notices;
+  for (const auto& c : m_events.CallsOf(Kind::Log))
+    if (c.colour == Colour::Notice) notices.push_back(c);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.rfind(G("本机时钟没有改动（"), 0), 0u) << text::GbkToUtf8(notices[0].text);
+  EXPECT_NE(m_platformClock.Offset().count(), 0);
 }
 
 TEST_F(WorkControlTest, LoggedInPageWithoutUserLevelEndsQuietly) {

@@ -70,17 +70,21 @@ TEST(ReadClockPage, CutsTheTextBetweenTimeAndTheClosingMarker) {
 
 class RecordingClock final : public ClockSetter {
  public:
-  void SetLocalTime(const LocalDateTime& time) override { sets.push_back(time); }
-  std::vector<LocalDateTime> sets;
+  ClockSetResult SetTime(std::chrono::sys_seconds instant) override {
+    sets.push_back(instant);
+    return {true, 0, {}};
+  }
+  std::vector<std::chrono::sys_seconds> sets;
 };
 
 TEST(SyncClock, SetsTheClockOnlyFromAValidTime) {
   RecordingClock clock;
-  SyncClock("time=2010-6-21 9:05:00')", clock);
-  SyncClock("time=2010-2-30 12:00:00')", clock);
-  SyncClock("", clock);
+  PlatformClock platform(*PlatformTimeZone::Load("Asia/Shanghai"));
+  EXPECT_EQ(SyncClock("time=2010-6-21 9:05:00')", clock, platform).outcome, ClockSync::ClockSet);
+  EXPECT_EQ(SyncClock("time=2010-2-30 12:00:00')", clock, platform).outcome, ClockSync::NoTimeOnPage);
+  EXPECT_EQ(SyncClock("", clock, platform).outcome, ClockSync::NoTimeOnPage);
   ASSERT_EQ(clock.sets.size(), 1u);
-  EXPECT_EQ(clock.sets[0], (LocalDateTime{2010, 6, 21, 9, 5, 0}));
+  EXPECT_EQ(clock.sets[0].time_since_epoch().count(), 1277082300);  // 2010-06-21 09:05:00 in Shanghai
 }
 
 }  // namespace

@@ -112,8 +112,9 @@ struct RecordedSettime {
 // A server kept in UTC used to read "9:05" as 09:05 UTC and jump 8 hours at every login.
 TEST(SystemClockSetter, SetsTheInstantOfThePlatformsLocalTime) {
   RecordedSettime settime;
-  SystemClockSetter setter(Zone("Asia/Shanghai"), settime.Function());
-  SyncClock("<script>servertime('time=2010-6-21 9:05:00');</script>", setter);  // the work's path today
+  SystemClockSetter setter(settime.Function());
+  PlatformClock platform(Zone("Asia/Shanghai"));
+  (void)SyncClock("<script>servertime('time=2010-6-21 9:05:00');</script>", setter, platform);
   ASSERT_EQ(settime.calls.size(), 1u);
   EXPECT_EQ(settime.calls[0].tv_sec, 1277082300);  // 2010-06-21 01:05:00 UTC
   EXPECT_EQ(settime.calls[0].tv_nsec, 0);
@@ -123,15 +124,11 @@ TEST(SystemClockSetter, SetsTheInstantOfThePlatformsLocalTime) {
 TEST(SystemClockSetter, SaysWhyTheClockWasNotSet) {
   RecordedSettime settime;
   settime.answer = EPERM;
-  SystemClockSetter setter(Zone("Asia/Shanghai"), settime.Function());
+  SystemClockSetter setter(settime.Function());
   const ClockSetResult result = setter.SetTime(kShanghaiNineOFive);
   EXPECT_FALSE(result.set);
   EXPECT_EQ(result.errorCode, EPERM);
   EXPECT_EQ(result.reason, "无法设置本机时钟：没有权限");
-  // Without a usable zone a local time cannot be placed: nothing is set.
-  SystemClockSetter withoutZone(std::nullopt, settime.Function());
-  withoutZone.SetLocalTime({2010, 6, 21, 9, 5, 0});
-  EXPECT_EQ(settime.calls.size(), 1u);
 }
 
 // The computer's clock stands at 2010-06-20 20:00:00 UTC, which in Shanghai is already

@@ -14,10 +14,6 @@ namespace velkor::testing {
 // RefuseWith makes it fail as a user without the right to set the time does.
 class RecordingClockSetter final : public platform::ClockSetter {
  public:
-  void SetLocalTime(const platform::LocalDateTime& time) override {
-    std::lock_guard lock(m_mutex);
-    m_times.push_back(time);
-  }
   platform::ClockSetResult SetTime(std::chrono::sys_seconds instant) override {
     std::lock_guard lock(m_mutex);
     m_instants.push_back(instant);
@@ -28,10 +24,6 @@ class RecordingClockSetter final : public platform::ClockSetter {
     std::lock_guard lock(m_mutex);
     m_refusal = errorCode;
   }
-  [[nodiscard]] std::vector<platform::LocalDateTime> Times() const {
-    std::lock_guard lock(m_mutex);
-    return m_times;
-  }
   [[nodiscard]] std::vector<std::chrono::sys_seconds> Instants() const {
     std::lock_guard lock(m_mutex);
     return m_instants;
@@ -39,7 +31,6 @@ class RecordingClockSetter final : public platform::ClockSetter {
 
  private:
   mutable std::mutex m_mutex;
-  std::vector<platform::LocalDateTime> m_times;
   std::vector<std::chrono::sys_seconds> m_instants;
   int m_refusal = 0;
 };
