@@ -36,14 +36,16 @@ bool MaybeSameName(std::string_view a, std::string_view b) {
 // A section and key that a write puts on lines of their own, as the same names.
 bool Writable(const Name& n) {
   const auto& [section, key] = n;
-  if (section.find_first_of(std::string_view("\0\n", 2)) != std::string::npos) return false;
-  if (key.find_first_of(std::string_view("\0\n=", 3)) != std::string::npos) return false;
+  // The writer refuses a line break in a name as in a value.
+  if (section.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) return false;
+  if (key.find_first_of(std::string_view("\0\r\n=", 4)) != std::string::npos) return false;
   return !HasOuterBlank(key) && (key.empty() || key.front() != '[');
 }
 
 // A value that a read gives back whole.
 bool Plain(std::string_view v) {
-  if (v.find_first_of(std::string_view("\0\n", 2)) != std::string_view::npos || HasOuterBlank(v)) return false;
+  // A line break is refused by the writer; a NUL ends the value in the file.
+  if (v.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos || HasOuterBlank(v)) return false;
   if (v.size() > velkor::settings::kProfileValueLimit) return false;
   return !(v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front());
 }

@@ -1,14 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -18,6 +12,7 @@
 
 #include "http/RequestEngine.h"
 #include "support/TempDir.h"
+#include "tools/notify-receiver/SelfSignedCertificate.h"
 
 // An https:// platform: libcurl verifies its certificate, cookies and kept-alive
 // connections work as over plain HTTP.
@@ -26,63 +21,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct KeyDeleter {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct CertDeleter {
-  void operator()(X509* cert) const { X509_free(cert); }
-};
-
-bool AddExtension(X509* cert, int nid, const char* value) {
-  X509V3_CTX context;
-  X509V3_set_ctx_nodb(&context);
-  X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-  if (extension == nullptr) return false;
-  const bool added = X509_add_ext(cert, extension, -1) == 1;
-  X509_EXTENSION_free(extension);
-  return added;
-}
-
-// A self-signed certificate for 127.0.0.1, made afresh for the test run.
-struct SelfSigned {
-  SelfSigned() {
-    key.reset(EVP_EC_gen("P-256"));
-    cert.reset(X509_new());
-    if (!key || !cert) return;
-    X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
-    X509_set_pubkey(cert.get(), key.get());
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(cert.get(), name);
-    ok = AddExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1") &&
-         AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") &&
-         X509_sign(cert.get(), key.get(), EVP_sha256()) > 0;
-  }
-
-  bool WritePem(const std::filesystem::path& path) const {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = PEM_write_X509(file, cert.get()) == 1;
-    return std::fclose(file) == 0 && written;
-  }
-
-  std::unique_ptr<EVP_PKEY, KeyDeleter> key;
-  std::unique_ptr<X509, CertDeleter> cert;
-  bool ok = false;
-};
-
 class RequestEngineHttps : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(identity.ok);
-    caFile = temp.path() / "ca.pem";
-    ASSERT_TRUE(identity.WritePem(caFile));
-    server = std::make_unique<httplib::SSLServer>(identity.cert.get(), identity.key.get());
+    // A self-signed certificate for 127.0.0.1, made afresh for the test run.
+    receiver::CertificateFiles identity;
+    std::string error;
+    ASSERT_TRUE(receiver::WriteSelfSignedCertificate(temp.path(), identity, &error)) << error;
+    caFile = identity.certificate;
+    server = std::make_unique<httplib::SSLServer>(identity.certificate.c_str(), identity.key.c_str());
     ASSERT_TRUE(server->is_valid());
     server->Get("/platform/secure.asp", [this](const httplib::Request& request, httplib::Response& response) {
       {
@@ -107,7 +54,6 @@ class RequestEngineHttps : public ::testing::Test {
   std::string Url() const { return "https://127.0.0.1:" + std::to_string(port) + "/platform/secure.asp"; }
 
   testing::TempDir temp;
-  SelfSigned identity;
   std::filesystem::path caFile;
   std::unique_ptr<httplib::SSLServer> server;
   std::thread listener;

@@ -19,6 +19,7 @@
 #include "settings/SettingsFile.h"
 #include "FakeSecretService.h"
 #include "GbkLiterals.h"
+#include "support/PrivateBus.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -112,59 +113,8 @@ TEST(SecretServicePasswordStore, AnAutolaunchAddressIsNeverFollowed) {
             0);
 }
 
-// A private bus of our own (dbus-daemon with a configuration in the test's directory),
-// stopped when the object goes. policy is the <policy> element of its configuration.
-class PrivateBus {
- public:
-  PrivateBus(const std::filesystem::path& dir, const std::string& policy) : m_socket(dir / "bus") {
-    const auto config = dir / "bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:path="
-                          << m_socket.string() << "</listen><auth>EXTERNAL</auth>" << policy << "</busconfig>\n";
-    const std::string configArg = "--config-file=" + config.string();
-    char* argv[] = {const_cast<char*>(kDaemon), const_cast<char*>(configArg.c_str()), const_cast<char*>("--nofork"),
-                    nullptr};
-    // Its complaints (fd limits, rejected messages) are not the test's output.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawn(&m_pid, kDaemon, &actions, nullptr, argv, environ) != 0) m_pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    struct stat st {};
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (m_pid != 0 && Clock::now() < deadline) {
-      if (::stat(m_socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-        m_started = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~PrivateBus() {
-    if (m_pid == 0) return;
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-  }
-  PrivateBus(const PrivateBus&) = delete;
-  PrivateBus& operator=(const PrivateBus&) = delete;
-
-  static bool Installed() { return ::access(kDaemon, X_OK) == 0; }
-  bool started() const { return m_started; }
-  std::string address() const { return "unix:path=" + m_socket.string(); }
-
- private:
-  static constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
-  std::filesystem::path m_socket;
-  pid_t m_pid = 0;
-  bool m_started = false;
-};
-
-// The policy of the standard session bus.
-constexpr char kSessionPolicy[] =
-    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-    "<allow own=\"*\"/></policy>";
+using velkor::testing::PrivateBus;
+constexpr const char* kSessionPolicy = PrivateBus::kSessionPolicy;
 
 TEST(SecretServicePasswordStore, ABusWithoutASecretServiceIsNotAStore) {
   if (!PrivateBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
