@@ -48,7 +48,8 @@ class TestNotifyProgramTest : public ::testing::Test {
 
 TEST_F(TestNotifyProgramTest, AReceiverThatTakesItExitsZero) {
   notify::NotifySettings channels;
-  channels.webhookUrl = m_webhook.Url("/hook");
+  // As the README sets up ntfy: a query that asks the receiver to show only "text".
+  channels.webhookUrl = m_webhook.Url("/hook") + "?tpl=1&m=%7B%7B.text%7D%7D";
   channels.webhookHeader = "Title: velkor";
   SaveChannels(channels);
 
@@ -58,7 +59,7 @@ TEST_F(TestNotifyProgramTest, AReceiverThatTakesItExitsZero) {
   const auto requests = m_webhook.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
-  EXPECT_EQ(requests[0].target, "/hook");
+  EXPECT_EQ(requests[0].target, "/hook?tpl=1&m=%7B%7B.text%7D%7D");
   EXPECT_EQ(requests[0].Header("Title"), "velkor");
   EXPECT_EQ(requests[0].body, kTestBody);
 }
