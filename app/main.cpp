@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <memory>
 
 #include "EffectSoundPlayer.h"
 #include "ExitSequence.h"
