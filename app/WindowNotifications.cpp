@@ -42,7 +42,9 @@ void WindowNotifications::OpenDialog() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &NotifySettingsDialog::saved, this, &WindowNotifications::Use);
   m_dialog = dialog;
-  dialog->open();
+  // Beside the window, not over it: Stop and the logs stay at hand while it is open.
+  dialog->setWindowModality(Qt::NonModal);
+  dialog->show();
 }
 
 void WindowNotifications::Use(const notify::NotifySettings& settings) {

@@ -3,6 +3,7 @@
 // webhook receiver, both on 127.0.0.1: the menu command opens 通知设置, a saved webhook
 // gets the next won task, and a refusing receiver is one notice line in the activity log.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -134,8 +135,9 @@ class NotificationsWindowTest : public QObject {
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("通知设置"));
     QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
-    // Opened, not run: the window's event loop goes on without a nested one.
-    QCOMPARE(dialog->result(), 0);
+    // Shown, not run: no nested event loop, and the window (its Stop button) stays usable.
+    QCOMPARE(dialog->windowModality(), Qt::NonModal);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 
     // Asked again, the same dialog comes forward.
     program.fixture.window().form().notifySettingsAction->trigger();
