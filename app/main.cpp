@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <memory>
 
 #include "EffectSoundPlayer.h"
 #include "ExitSequence.h"
@@ -12,8 +13,11 @@
 #include "SingleInstance.h"
 #include "TrayAvailability.h"
 #include "TrayIconPort.h"
+#include "WindowNotifications.h"
 #include "engine/Engine.h"
+#include "engine/NotifyingEvents.h"
 #include "engine/RunPlaces.h"
+#include "notify/NotifySettings.h"
 #include "platform/ClockSetter.h"
 #include "platform/PlatformTimeZone.h"
 #include "settings/PasswordStore.h"
@@ -83,13 +87,18 @@ int main(int argc, char* argv[]) {
   app::TrayIconPort trayPort(trayIcon);
   app::EffectSoundPlayer sound;
   app::QtEngineEvents events(window.form(), dialogs, trayPort, sound, places.runDirectory);
+  // The events also go out through the channels of the settings' section 通知, which the
+  // menu command 通知设置... edits; the channels' secrets are kept apart from the account's.
+  engine::NotifyingEvents notifying(events);
+  const std::unique_ptr<settings::PasswordStore> notifySecrets = notify::MakeNotifySecretStore();
+  app::WindowNotifications notifications(window, notifying, places.SettingsFile(), *notifySecrets);
 
   platform::SystemClockSetter clock;
   engine::EngineConfig config;
   config.baseUrl = places.platformBaseUrl;
   config.runDirectory = places.runDirectory;
   config.platformZone = zone.zone;
-  engine::Engine engine(events, live, config, clock);
+  engine::Engine engine(notifying, live, config, clock);
   engine::StartStop& work = engine.work();
   app::ExitSequence exitSequence(window, trayPort, work);
 

@@ -3,6 +3,7 @@
 
 #include "cli/TerminalEvents.h"
 #include "engine/Engine.h"
+#include "engine/NotifyingEvents.h"
 #include "settings/SettingsFile.h"
 
 namespace velkor::cli {
@@ -28,7 +29,8 @@ int ExitStatusOf(engine::WorkEnd why) {
 
 int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config, bool colours,
                 settings::PasswordStore& passwords, platform::ClockSetter& clock, const StopRequestWait& waitForStop,
-                const ExitAtOnce& exitAtOnce, std::ostream& out, std::ostream& err) {
+                const ExitAtOnce& exitAtOnce, std::ostream& out, std::ostream& err,
+                const RunNotifications& notifications) {
   const std::filesystem::path file = config.runDirectory / "Configuration.dll";
   settings::Settings loaded = settings::LoadSettings(file, passwords);
   err << "velkor-grab: settings from " << file.string() << "; platform " << config.baseUrl << "\n";
@@ -37,7 +39,9 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
 
   const engine::LiveSettings settings(std::move(loaded));
   TerminalEvents events(out, err, colours);
-  engine::Engine engine(events, settings, config, clock);
+  engine::NotifyingEvents notifying(events);
+  StartRunNotifications(notifying, events, file, notifications, err);
+  engine::Engine engine(notifying, settings, config, clock);
   engine.LoadPublisherHistory();
 
   engine::StartStop& work = engine.work();
@@ -62,6 +66,14 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
     }
   }
   work.JoinWork();
+  // The last notifications go out before the program ends; a second stop request does not wait for them.
+  if (const int signal = WaitForLastNotifications(notifying, notifications.drainBound, waitForStop, err);
+      signal != 0 && stopAsked) {
+    err << "velkor-grab: asked again to stop; exiting at once\n";
+    err.flush();
+    exitAtOnce(kExitSignalBase + signal);
+    return kExitSignalBase + signal;
+  }
 
   const engine::WorkEnd why = engine.lastWorkEnd();
   switch (why) {

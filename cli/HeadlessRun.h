@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/RunNotifications.h"
 #include "cli/RunnerOptions.h"
 #include "engine/EngineConfig.h"
 #include "engine/EngineEvents.h"
@@ -39,9 +40,11 @@ using ExitAtOnce = std::function<void(int status)>;
 // stop request calls exitAtOnce with 128 + its signal. The clock setter, the stop source
 // and the way out are the caller's, so that tests never touch the real clock or the
 // process's signals.
+// The events are notified through the channels of the settings file's section "通知"; the
+// run's end waits for the notifications still being sent, at most notifications.drainBound.
 [[nodiscard]] int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config, bool colours,
                               settings::PasswordStore& passwords, platform::ClockSetter& clock,
                               const StopRequestWait& waitForStop, const ExitAtOnce& exitAtOnce, std::ostream& out,
-                              std::ostream& err);
+                              std::ostream& err, const RunNotifications& notifications = {});
 
 }  // namespace velkor::cli

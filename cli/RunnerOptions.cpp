@@ -28,6 +28,10 @@ ParsedArguments ParseRunnerArguments(const std::vector<std::string>& arguments) 
       parsed.options.help = true;
       continue;
     }
+    if (a == "--test-notify") {
+      parsed.options.testNotify = true;
+      continue;
+    }
     std::string value;
     if (a == "--delay") {
       if (i + 1 >= arguments.size()) {
@@ -56,6 +60,7 @@ ParsedArguments ParseRunnerArguments(const std::vector<std::string>& arguments) 
 
 std::string HelpText() {
   return "Usage: velkor-grab [--delay SECONDS]\n"
+         "       velkor-grab --test-notify\n"
          "       velkor-grab settings show | set KEY=VALUE... | password [--stdin]\n"
          "\n"
          "Runs the Velkor task grabber without a window, for a server: logs into the\n"
@@ -85,6 +90,9 @@ std::string HelpText() {
          "                   (3600 at most) and go on (the desktop's 延迟 box). Without it\n"
          "                   the grabber uses smart pacing: a 2-second back-off, then the\n"
          "                   same page.\n"
+         "  --test-notify    send the test notification through every channel of the\n"
+         "                   section [通知] of Configuration.dll, say how it went, and\n"
+         "                   exit: 0 when every channel took it, 1 otherwise.\n"
          "  -h, --help       show this text and exit.\n"
          "\n"
          "Every activity-log line is printed to standard output in its colour (ANSI\n"
@@ -95,6 +103,14 @@ std::string HelpText() {
          "When the platform cannot be reached or fails (no answer, a server error), the\n"
          "grabber waits before it asks again: 0.5 s, doubling up to 30 s, until the\n"
          "platform answers. One line says so, and one line says when it is back.\n"
+         "\n"
+         "Notifications: a won task, an automatic stop (target reached, refused by the\n"
+         "platform, the login made again refused), an accept without answer, and the\n"
+         "platform unreachable for longer than 失联分钟 (and reachable again) are sent\n"
+         "through the channels of the section [通知] of Configuration.dll (Webhook,\n"
+         "邮件服务器, 桌面通知) from threads of their own, so a slow receiver never slows\n"
+         "the work. A delivery that fails is printed as one line to standard error. At\n"
+         "the end of a run the program waits up to 10 s for what is still being sent.\n"
          "\n"
          "Ctrl-C or SIGTERM is the Stop button: a request under way is cut short and the\n"
          "program exits within about a second. Only an accept (or payment confirmation)\n"

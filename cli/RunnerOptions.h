@@ -13,6 +13,8 @@ struct RunnerOptions {
   // --delay SECONDS: fixed-delay pacing with that many seconds (编辑框_延迟); smart
   // pacing without it.
   std::optional<std::string> delaySeconds;
+  // --test-notify: send the test notification through the settings' channels, then exit.
+  bool testNotify = false;
 };
 
 struct [[nodiscard]] ParsedArguments {

@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/HeadlessRun.h"
 #include "cli/RunnerOptions.h"
 #include "cli/SettingsCommand.h"
+#include "cli/TestNotifyCommand.h"
 #include "engine/RunPlaces.h"
+#include "notify/NotifySettings.h"
 #include "platform/ClockSetter.h"
 #include "platform/PlatformTimeZone.h"
 #include "settings/PasswordStore.h"
@@ -51,6 +54,13 @@ int main(int argc, char** argv) {
 
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
   if (!places.problem.empty()) std::cerr << "velkor-grab: " << places.problem << '\n';
+  // The channels' secrets are where the window keeps them: the desktop's store, else the file.
+  const std::unique_ptr<settings::PasswordStore> notifySecrets = notify::MakeNotifySecretStore();
+  if (parsed.options.testNotify) {
+    // A single send and no work to stop: Ctrl-C ends it the ordinary way.
+    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+    return cli::TestNotifyCommand(places.SettingsFile(), notifySecrets.get(), {}, std::cout, std::cerr);
+  }
   // Nothing is sent to an address that is not one, nor with the platform's times read in a guessed zone.
   if (!places.addressError.empty()) {
     std::cerr << "velkor-grab: " << places.addressError << '\n';
@@ -67,6 +77,8 @@ int main(int argc, char** argv) {
   config.platformZone = zone.zone;
   settings::SecretServicePasswordStore passwords;
   platform::SystemClockSetter clock;
+  cli::RunNotifications notifications;
+  notifications.secrets = notifySecrets.get();
   return cli::RunHeadless(parsed.options, config, isatty(STDOUT_FILENO) == 1, passwords, clock, waitForStop, exitAtOnce,
-                          std::cout, std::cerr);
+                          std::cout, std::cerr, notifications);
 }

@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeEngineWindowTest());
     all.push_back(MakeStatisticsWindowTest());
     all.push_back(MakeDesktopFitTest());
+    all.push_back(MakeNotificationsWindowTest());
     return all;
   }();
 

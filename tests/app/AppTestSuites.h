@@ -21,5 +21,6 @@ std::unique_ptr<QObject> MakeFatalErrorHandlerTest();
 std::unique_ptr<QObject> MakeEngineWindowTest();
 std::unique_ptr<QObject> MakeStatisticsWindowTest();
 std::unique_ptr<QObject> MakeDesktopFitTest();
+std::unique_ptr<QObject> MakeNotificationsWindowTest();
 
 }  // namespace velkor::app::testing

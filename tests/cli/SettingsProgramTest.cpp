@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramOutcome.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
@@ -31,52 +32,11 @@ namespace fs = std::filesystem;
 std::string G(std::string_view utf8) { return text::Utf8ToGbk(utf8); }
 std::string ReadBytes(const fs::path& file) { return settings::ReadWholeFile(file).bytes; }
 
-struct Outcome {
-  int status = -1;  // the exit status; -1 when it did not exit by itself within 20 s
-  std::string out;
-  std::string err;
-};
+using Outcome = velkor::testing::ProgramOutcome;
 
-// Runs velkor-grab with these arguments and only this environment, input on its standard
-// input, in scratch (which holds its output files).
 Outcome RunProgram(const fs::path& scratch, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment, const std::string& input = "") {
-  const fs::path in = scratch / "stdin", out = scratch / "stdout", err = scratch / "stderr";
-  std::ofstream(in, std::ios::binary) << input;
-  std::vector<std::string> argumentTexts{VELKOR_GRAB_PROGRAM};
-  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv, envp;
-  for (std::string& a : argumentTexts) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environmentTexts = environment;
-  for (std::string& e : environmentTexts) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, VELKOR_GRAB_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Outcome outcome;
-  if (spawned != 0) return outcome;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      status = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (status != -1 && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-  outcome.out = ReadBytes(out);
-  outcome.err = ReadBytes(err);
-  return outcome;
+  return velkor::testing::RunProgram(VELKOR_GRAB_PROGRAM, scratch, arguments, environment, input);
 }
 
 class SettingsProgramTest : public ::testing::Test {

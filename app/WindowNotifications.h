@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <filesystem>
+
+#include "NotifySettingsDialog.h"
+#include "notify/Channel.h"
+#include "notify/NotifySettings.h"
+#include "settings/PasswordStore.h"
+
+namespace velkor::engine {
+class NotifyingEvents;
+}
+
+namespace velkor::app {
+
+class MainWindow;
+
+// The window's notifications: the notifier of the settings file's section "通知" behind
+// the engine's events, rebuilt whenever the dialog "通知设置" saves, and the menu command
+// that opens that dialog. A delivery that fails is one notice line in the activity log.
+class WindowNotifications final : public QObject {
+  Q_OBJECT
+
+ public:
+  // Builds the first notifier from the file at once. Lives on the main thread, and ends
+  // before notifying and window do.
+  WindowNotifications(MainWindow& window, engine::NotifyingEvents& notifying, std::filesystem::path settingsFile,
+                      settings::PasswordStore& secrets, notify::ChannelOptions channelOptions = {});
+  // Ends the notifier, so that no channel thread reports into a window that is going.
+  ~WindowNotifications() override;
+  WindowNotifications(const WindowNotifications&) = delete;
+  WindowNotifications& operator=(const WindowNotifications&) = delete;
+
+  // Opens the dialog beside the window (or raises the one already open).
+  void OpenDialog();
+  // The dialog while it is open; null otherwise.
+  [[nodiscard]] NotifySettingsDialog* dialog() const { return m_dialog; }
+
+ private:
+  void Use(const notify::NotifySettings& settings);
+  void ShowFailure(const QString& line);
+
+  MainWindow& m_window;
+  engine::NotifyingEvents& m_notifying;
+  std::filesystem::path m_file;
+  settings::PasswordStore& m_secrets;
+  notify::ChannelOptions m_channelOptions;
+  QPointer<NotifySettingsDialog> m_dialog;
+};
+
+}  // namespace velkor::app
