@@ -6,7 +6,8 @@
 // a fixed number of list requests by their arrival at the platform, and reports the polls
 // per second and the CPU time per poll of the whole process (engine and platform). It uses
 // the engine's outside only, so the same file builds against older trees for a before and
-// after. Not a test: bounded, prints, exits 0.
+// after (an older ClockSetter also wants SetLocalTime overridden). Not a test: bounded,
+// prints, exits 0.
 //
 //   bench_engine_poll_rate [POLLS] [WARM-UP POLLS]   (defaults 20000, 500)
 #include <sys/resource.h>
