@@ -11,6 +11,7 @@
 #include "QtEngineEvents.h"
 #include "QtTranslations.h"
 #include "SingleInstance.h"
+#include "StatisticsWindowOpener.h"
 #include "TrayAvailability.h"
 #include "TrayIconPort.h"
 #include "WindowNotifications.h"
@@ -101,6 +102,7 @@ int main(int argc, char* argv[]) {
   engine::Engine engine(notifying, live, config, clock);
   engine::StartStop& work = engine.work();
   app::ExitSequence exitSequence(window, trayPort, work);
+  app::StatisticsWindowOpener statisticsWindow(window, [&engine] { return engine.StatisticsSnapshot(); });
 
   trayIcon.SetTrayIcon(window.windowIcon(), tray::TrayIcon::ProgramTip());
   app::ReportTrayAvailability(trayIcon, window);

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The window with the real engine against the fake platform on 127.0.0.1: the Start
 // button's states, the login's message box, a won task in both logs, the tray and the
-// speaker, Stop, and closing the window while the work thread scans.
+// speaker, Stop, closing the window while the work thread scans, and the live statistics
+// window of the menu command "运行统计".
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include "app/GbkConversion.h"
 #include "app/LogView.h"
 #include "app/QtEngineEvents.h"
+#include "app/StatisticsWindowOpener.h"
 #include "engine/Engine.h"
 #include "support/RecordingClockSetter.h"
 #include "tools/fake-platform/FakePlatform.h"
@@ -45,6 +49,8 @@ struct EngineProgram {
     engine = std::make_unique<engine::Engine>(events, fixture.live(), std::move(config), clock);
     engine->LoadPublisherHistory();
     exit = std::make_unique<ExitSequence>(fixture.window(), tray, work(), 1ms);
+    statistics =
+        std::make_unique<StatisticsWindowOpener>(fixture.window(), [this] { return engine->StatisticsSnapshot(); });
     QObject::connect(&fixture.window(), &MainWindow::startClicked, [this] { work().OnStartClicked(); });
     QObject::connect(&fixture.window(), &MainWindow::grabbedCountEdited,
                      [this](const QString& text) { engine->SetGrabbedCountText(ToGbk(text)); });
@@ -87,7 +93,16 @@ struct EngineProgram {
   velkor::testing::RecordingClockSetter clock;
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<ExitSequence> exit;
+  std::unique_ptr<StatisticsWindowOpener> statistics;
 };
+
+// A figure of the statistics window as a number; -1 when it shows none.
+long long FigureValue(const StatisticsWindow& window, const char* name) {
+  const QLabel* label = window.Figure(QString::fromLatin1(name));
+  bool ok = false;
+  const long long value = label == nullptr ? -1 : label->text().toLongLong(&ok);
+  return ok ? value : -1;
+}
 
 fake::TaskSpec Task(const char* publisher) {
   fake::TaskSpec listing;
@@ -198,6 +213,43 @@ class EngineWindowTest : public QObject {
     QVERIFY(finished.wait(10000));
     QVERIFY(!program.work().IsWorkRunning());
     QCOMPARE(program.startButton()->text(), QStringLiteral("开始工作(&W)"));
+  }
+
+  void statisticsMenuOpensOneWindowWithTheRunsLiveFigures() {
+    EngineProgram program;
+    program.FillWorkingSettings(QStringLiteral("1"));
+    program.fixture.window().show();
+    program.ClickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(program.platform.RequestsTo("/platform/taobaoList.asp").size() > 3, 10000);
+    QVERIFY(program.statistics->window() == nullptr);
+
+    program.fixture.window().form().statisticsAction->trigger();
+    StatisticsWindow* window = program.statistics->window();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->windowTitle(), QStringLiteral("运行统计"));
+    // Live: the polls of the scan under way, counted up again at the next refresh.
+    const long long polls = FigureValue(*window, "polls");
+    QVERIFY2(polls > 0, qPrintable(window->Figure(QStringLiteral("polls"))->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(FigureValue(*window, "polls") > polls, 5000);
+
+    // A won task ends the run at its target; the window keeps the run's figures, and its
+    // polls are the list requests the platform saw.
+    program.platform.AddTask(Task("seller_a"));
+    QTRY_VERIFY_WITH_TIMEOUT(!program.work().IsWorkRunning(), 10000);
+    const auto listRequests = static_cast<long long>(program.platform.RequestsTo("/platform/taobaoList.asp").size());
+    QTRY_COMPARE_WITH_TIMEOUT(FigureValue(*window, "won"), 1LL, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(FigureValue(*window, "polls"), listRequests, 5000);
+    QCOMPARE(FigureValue(*window, "acceptRequests"), 1LL);
+
+    // Closed and asked for again: the same window comes back, never a second one.
+    window->close();
+    QVERIFY(!window->isVisible());
+    program.fixture.window().form().statisticsAction->trigger();
+    QCOMPARE(program.statistics->window(), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(program.fixture.window().findChildren<StatisticsWindow*>().size(), 1);
   }
 };
 

@@ -1,66 +1,103 @@
 // SPDX-License-Identifier: MIT
-// Draws the statistics window after a made-up run of 45 minutes into a PNG file for the
-// documentation:
-//   app_statistics_screenshot <output.png>
-// The run goes through the real counters on a clock moved by hand: about 30 polls a
-// second with a throttled spell, some tasks, wins and losses.
+// Draws the statistics window after a real run into a PNG file for the documentation:
+//   app_statistics_screenshot <output.png> [SECONDS]   (default 120)
+// The real engine with the adaptive pacing scans a fake platform on 127.0.0.1 that
+// throttles more than 10 list requests a second and answers list requests 30 ms late.
+// Tasks come at random moments (a fixed seed) 0.25-0.5 s apart, each takeable until the
+// next one comes; some come from a blacklisted publisher, some lie outside the deposit
+// range, and a publisher's sixth task of the day is over the daily limit. The figures are
+// the run's own, so they vary a little with the machine's load. Not a test.
 #include <QApplication>
 #include <QPixmap>
+#include <chrono>
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <thread>
 
 #include "app/StatisticsWindow.h"
-#include "statistics/RunStatistics.h"
-#include "support/ManualClock.h"
+#include "bench/BenchEvents.h"
+#include "engine/Engine.h"
+#include "platform/ClockSetter.h"
+#include "support/TempDir.h"
+#include "text/Encoding.h"
+#include "tools/fake-platform/FakePlatform.h"
 
 using namespace velkor;
-using statistics::AcceptOutcome;
-using statistics::PollResult;
-using statistics::Rule;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class NoClock final : public platform::ClockSetter {
+ public:
+  platform::ClockSetResult SetTime(std::chrono::sys_seconds) override { return {}; }
+};
+
+settings::Settings RunSettings() {
+  settings::Settings s;
+  s.userName = text::Utf8ToGbk("demo");
+  s.password = text::Utf8ToGbk("demo123");
+  s.shopArea = 1;
+  s.zones = {true, false, false, false};  // zone 0: every task waiting for a taker, on one page
+  s.praiseNowText = true;
+  s.depositMin = "10";
+  s.depositMax = "250";
+  s.targetCount = "999999";
+  s.publisherBlacklist = text::Utf8ToGbk("张三");
+  s.autoFilter = true;
+  s.perPublisherLimit = "5";
+  s.adaptivePacing = true;
+  return s;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) return 2;
+  if (argc < 2 || argc > 3) return 2;
+  const long seconds = argc == 3 ? std::atol(argv[2]) : 120;
+  if (seconds < 1) return 2;
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
 
-  testing::ManualClock clock;
-  statistics::RunStatistics stats(clock);
-  std::mt19937 random(7);
-  std::lognormal_distribution<double> roundTrip(std::log(28'000.0), 0.25);
-  std::uniform_int_distribution<int> jitter(-3, 3);
-  constexpr int kSeconds = 45 * 60;
-  for (int second = 0; second < kSeconds; ++second) {
-    // Minutes 17 and 18: the platform throttles every few polls and the loop backs off.
-    const bool throttled = second >= 17 * 60 && second < 19 * 60;
-    const int polls = throttled ? 4 : 30 + jitter(random) + (second > 30 * 60 ? 3 : 0);
-    for (int i = 0; i < polls; ++i) {
-      const auto rtt = std::chrono::microseconds(static_cast<std::int64_t>(roundTrip(random)));
-      if (throttled && i % 2 == 1) {
-        stats.RecordPoll(PollResult::Throttled, rtt);
-        stats.RecordBackoff(std::chrono::milliseconds(2000) / 8);
-      } else {
-        stats.RecordPoll(PollResult::Page, rtt);
-        stats.RecordTaskSeen(20);
-      }
-      clock.Advance(std::chrono::nanoseconds(std::chrono::seconds(1)) / polls);
-    }
-    if (second % 1100 == 500) stats.RecordPoll(PollResult::Failed, std::chrono::seconds(0));
-    if (second % 53 == 7) {
-      stats.RecordTaskOffered();
-      stats.RecordTaskJudged();
-      if (second % 4 == 0) {
-        stats.RecordRefused(second % 3 == 0 ? Rule::Blacklist : Rule::DepositRange);
-      } else if (second % 7 == 0) {
-        stats.RecordRefused(Rule::DailyLimit);
-      } else {
-        stats.RecordAcceptRequest();
-        stats.RecordReaction(std::chrono::microseconds(30'000 + 400 * jitter(random) + (second % 5) * 2000));
-        stats.RecordAcceptOutcome(second % 3 == 0 ? AcceptOutcome::Lost : AcceptOutcome::Won);
-      }
-    }
-  }
-  clock.Advance(std::chrono::milliseconds(400));
+  fake::FakePlatform::Options options;
+  options.throttle = {10, 1000ms};
+  options.listDelay = 30ms;
+  fake::FakePlatform platform(options);
+  if (!platform.listening()) return 1;
 
-  app::StatisticsWindow window([&stats] { return stats.TakeSnapshot(); });
+  const testing::TempDir runDirectory;
+  const engine::LiveSettings live(RunSettings());
+  bench::BenchEvents events;
+  NoClock clock;
+  engine::EngineConfig config;
+  config.baseUrl = platform.baseUrl();
+  config.runDirectory = runDirectory.path();
+  engine::Engine engine(events, live, config, clock);
+  engine.LoadPublisherHistory();
+  engine.work().OnStartClicked();
+
+  std::mt19937 random(20100621);
+  std::uniform_real_distribution<double> gap(250, 500);
+  std::uniform_int_distribution<int> publisher(0, 59);
+  std::uniform_int_distribution<int> deposit(5, 300);
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+  Clock::time_point next = Clock::now();
+  int previous = 0;
+  while (next < end) {
+    std::this_thread::sleep_until(next);
+    if (previous != 0) platform.TakeByOther(previous);  // another taker wins what is left
+    fake::TaskSpec task;
+    const int who = publisher(random);
+    task.publisher = who == 0 ? "张三" : "seller_" + std::to_string(who);
+    task.deposit = std::to_string(deposit(random)) + ".00";
+    previous = platform.AddTask(task);
+    next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(gap(random)));
+  }
+  engine.work().RequestStop();
+  engine.work().JoinWork();
+
+  app::StatisticsWindow window([&engine] { return engine.StatisticsSnapshot(); });
   window.resize(900, 640);
   window.show();
   window.Refresh();

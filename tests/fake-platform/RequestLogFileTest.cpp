@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The request log of the standalone platform (--record-file): its line format, that a
 // request's line is in the file before its answer reaches the client, and the late list
-// pages that let a test catch the client in the middle of a request.
+// pages (and throttle pages to list requests) that let a test catch the client in the
+// middle of a request and a benchmark play a distant platform.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,6 +118,32 @@ TEST(RequestLogFileTest, ListDelayHoldsListPagesOnly) {
   ASSERT_TRUE(list.complete);
   EXPECT_EQ(list.status, 200);
   EXPECT_GE(Clock::now() - before, 400ms);
+}
+
+// The delay stands for the way to a distant platform and back, which a throttle page
+// answering a list request takes too; other requests throttled in the penalty do not wait.
+TEST(RequestLogFileTest, ListDelayHoldsTheThrottlePageOfAListRequestToo) {
+  FakePlatform::Options options;
+  options.listDelay = 300ms;
+  options.throttle = {1, 60s, 60s};
+  FakePlatform platform(options);
+  ASSERT_TRUE(platform.listening());
+  RawClient client(platform.port());
+  ASSERT_TRUE(client.connected());
+  const std::string list = "GET /platform/taobaoList.asp?looklei=1 HTTP/1.1\r\nHost: x\r\n\r\n";
+
+  ASSERT_TRUE(client.Exchange(list).complete);
+  auto before = Clock::now();
+  const auto throttled = client.Exchange(list);
+  ASSERT_TRUE(throttled.complete);
+  EXPECT_EQ(platform.ThrottledAnswers(), 1u);
+  EXPECT_GE(Clock::now() - before, 300ms);
+
+  before = Clock::now();
+  const auto clock = client.Exchange("GET /platform/taobaoshua.asp HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(clock.complete);
+  EXPECT_EQ(platform.ThrottledAnswers(), 2u);
+  EXPECT_LT(Clock::now() - before, 300ms);
 }
 
 }  // namespace

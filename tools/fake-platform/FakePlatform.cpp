@@ -379,7 +379,9 @@ Answer FakePlatform::Impl::Behave(const RecordedRequest& record, const httplib::
       is("/platform/taobaoList.asp") || is("/platform/paipaiList.asp") || is("/platform/youaList.asp");
   if (throttle.Throttles(sessionKey, listRequest, Clock::now())) {
     ++throttledAnswers;
-    return Answer::Throttle();
+    Answer answer = Answer::Throttle();
+    if (listRequest) answer.delay = options.listDelay;  // the list page's way back, whatever it says
+    return answer;
   }
 
   if (is("/platform/k_shuazuan_lochuli.asp") && FieldRaw(QueryOf(record.target), "chuli") == "login" &&
@@ -427,7 +429,9 @@ Answer FakePlatform::Impl::List(const RecordedRequest& record, const std::string
     auto it = lastServed.find(sessionKey);
     if (it != lastServed.end() && now - it->second < std::chrono::milliseconds(options.throttleIntervalMs)) {
       ++throttledAnswers;
-      return Answer::Throttle();
+      Answer answer = Answer::Throttle();
+      answer.delay = options.listDelay;
+      return answer;
     }
     lastServed[sessionKey] = now;
   }

@@ -71,7 +71,8 @@ struct FakePlatformOptions {
   bool requireLogin = false;           // true: accept, my-tasks and confirmation need the session cookie
   std::string clockText;               // clock page time text; empty: the local clock ("2010-6-21 9:05:00" form)
   std::chrono::seconds keepAliveTimeout{30};  // idle time after which a kept-alive connection is closed
-  std::chrono::milliseconds listDelay{0};     // list pages are answered this late (a client caught mid-request)
+  std::chrono::milliseconds listDelay{0};     // list requests are answered this late, the throttle page too (a
+                                              // client caught mid-request; a round trip to a distant platform)
   // Called for every request the platform answers, on the connection's thread, after it
   // is recorded and before its answer goes out (velkor-fake-platform's --record-file).
   std::function<void(const RecordedRequest&)> onRequest;

@@ -45,7 +45,7 @@ void Usage() {
                "  --demo-seed N             in demo mode, a fixed random seed\n"
                "  --open-tasks N            publish N tasks at start (ids 1..N) that any accept wins: Taobao,\n"
                "                            deposit 10.00, 马上带字好评, publishers 商家1..商家N; no competitor\n"
-               "  --list-delay-ms N         answer every list page N ms late\n"
+               "  --list-delay-ms N         answer every list request N ms late (the page or the throttle page)\n"
                "  --record-file PATH        write one line per request to PATH before answering it:\n"
                "                            ARRIVAL_US CONNECTION METHOD TARGET (microseconds since start,\n"
                "                            TCP connection id from 1, raw bytes with bytes <= 0x20 as %%XX)\n"

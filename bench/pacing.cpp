@@ -1,0 +1,364 @@
+// SPDX-License-Identifier: MIT
+// The three pacings of the scan side by side against a throttling platform, with the real
+// engine doing the polling: for each limit N/W (with and without a penalty) and each pacing
+// (smart, adaptive, fixed delay of 0.1 s) a fake platform of its own plays the limit and a
+// round trip (its list requests are answered that late), and publishes a task at random
+// moments, each takeable only until the next one comes 0.25-0.5 s later (another taker wins
+// it then). All rows run at once, on the same schedule of publications.
+//
+// Per row: the share of tasks caught, the reaction (publication -> the accept request's
+// arrival at the platform) median and p95 with a missed task counted as infinitely late,
+// throttle pages per minute (and the streaks they came in: with a penalty one trip of the
+// limit brings a page at every pause until it ends) and list requests per second, all over
+// the measured time after a learning time (whose throttle pages are counted apart), and for
+// the adaptive pacing the gap it learned. Not a test: bounded, prints, exits 0.
+//
+//   bench_pacing [--seconds S] [--learn-seconds L] [--rtt-ms R] [--seed N] [--limit N/W]... [--penalty S]...
+//                (defaults 180, 60, 30, 1; limits 10/1 and 30/3; penalties 0 and 10)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "bench/BenchEvents.h"
+#include "engine/Engine.h"
+#include "platform/ClockSetter.h"
+#include "text/Encoding.h"
+#include "tools/fake-platform/FakePlatform.h"
+#include "tools/fake-platform/ThrottleModel.h"
+
+namespace {
+
+using namespace velkor;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+class NoClock final : public platform::ClockSetter {
+ public:
+  platform::ClockSetResult SetTime(std::chrono::sys_seconds) override { return {}; }
+};
+
+enum class Pacing { Smart, Adaptive, Fixed };
+
+const char* Name(Pacing pacing) {
+  switch (pacing) {
+    case Pacing::Smart:
+      return "smart";
+    case Pacing::Adaptive:
+      return "adaptive";
+    case Pacing::Fixed:
+      return "fixed 0.1 s";
+  }
+  return "";
+}
+
+struct Conditions {
+  double seconds = 180;      // measured, after the learning
+  double learnSeconds = 60;  // tasks and throttle pages of this first part are not in the figures
+  int rttMs = 30;
+  unsigned seed = 1;
+  double publishMinMs = 250;  // the next task comes this long ...
+  double publishMaxMs = 500;  // ... to this long after the last one
+};
+
+struct Row {
+  std::string limitName;
+  fake::ThrottleLimit limit;
+  Pacing pacing = Pacing::Smart;
+
+  // Results.
+  bool started = false;
+  int tasks = 0;
+  int caught = 0;
+  double medianMs = 0;
+  double p95Ms = 0;
+  double throttlesPerMinute = 0;
+  std::size_t learningThrottles = 0;
+  double streaksPerMinute = -1;  // throttle pages that follow a clean page; -1 when not known
+  double pollsPerSecond = 0;
+  long long gapMs = -1;  // adaptive: the gap learned, at the end
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+
+// The streaks of throttle pages in [from, to): with a penalty one trip of the limit costs a
+// page at every pause until the penalty ends, so the pages alone do not say how often the
+// limit was passed. The platform does not mark its answers in the recording; the limit is
+// played again over the recorded arrivals (one session: everything after the login), and
+// the count is trusted only if the replay throttles as many requests as the platform did.
+double StreaksPerMinute(const std::vector<fake::RecordedRequest>& requests, fake::ThrottleLimit limit,
+                        std::size_t platformThrottled, Clock::time_point from, Clock::time_point to) {
+  fake::ThrottleModel replay(limit);
+  std::size_t throttled = 0;
+  std::size_t streaks = 0;
+  bool polling = false;
+  bool lastThrottled = false;
+  for (const fake::RecordedRequest& r : requests) {
+    const bool list = r.target.find("List.asp") != std::string::npos;
+    polling = polling || list;
+    if (!polling) continue;
+    const bool refused = replay.Throttles("session", list, r.arrival);
+    if (refused) ++throttled;
+    if (!list) continue;
+    if (refused && !lastThrottled && r.arrival >= from && r.arrival < to) ++streaks;
+    lastThrottled = refused;
+  }
+  if (throttled != platformThrottled) return -1;
+  return static_cast<double>(streaks) / (std::chrono::duration<double>(to - from).count() / 60.0);
+}
+
+settings::Settings BenchSettings(Pacing pacing) {
+  settings::Settings s;
+  s.userName = text::Utf8ToGbk("demo");
+  s.password = text::Utf8ToGbk("demo123");
+  s.shopArea = 1;
+  s.zones = {true, false, false, false};  // zone 0: every task waiting for a taker, on one page
+  s.praiseNowText = true;
+  s.depositMin = "0";
+  s.depositMax = "1000";
+  s.targetCount = "999999";
+  s.adaptivePacing = pacing == Pacing::Adaptive;
+  s.delayEnabled = pacing == Pacing::Fixed;
+  s.delaySeconds = "1";
+  return s;
+}
+
+// One row: its platform, its engine and its publications, on the calling thread.
+void Race(Row& row, const Conditions& c, const std::filesystem::path& runDirectory) {
+  fake::FakePlatform::Options options;
+  options.throttle = row.limit;
+  options.listDelay = std::chrono::milliseconds(c.rttMs);
+  fake::FakePlatform platform(options);
+  if (!platform.listening()) return;
+  std::filesystem::create_directories(runDirectory);
+
+  const engine::LiveSettings settings(BenchSettings(row.pacing));
+  bench::BenchEvents events;
+  NoClock clock;
+  engine::EngineConfig config;
+  config.baseUrl = platform.baseUrl();
+  config.runDirectory = runDirectory;
+  config.pacing.perDelaySecond = 100ms;  // 编辑框_延迟 "1" waits 0.1 s
+  engine::Engine engine(events, settings, config, clock);
+  engine.LoadPublisherHistory();
+  engine.work().OnStartClicked();
+
+  // The publications start with the first list request, so that the login is not in them.
+  for (int i = 0; i < 500 && platform.RequestsTo("/platform/taobaoList.asp").empty(); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  row.started = !platform.RequestsTo("/platform/taobaoList.asp").empty();
+  if (!row.started) {
+    engine.work().RequestStop();
+    engine.work().JoinWork();
+    return;
+  }
+
+  struct Publication {
+    int id;
+    Clock::time_point at;
+  };
+  std::vector<Publication> published;
+  std::mt19937 random(c.seed);
+  std::uniform_real_distribution<double> gap(c.publishMinMs, c.publishMaxMs);
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point learnEnd = start + std::chrono::duration_cast<Clock::duration>(Seconds(c.learnSeconds));
+  const Clock::time_point end = learnEnd + std::chrono::duration_cast<Clock::duration>(Seconds(c.seconds));
+  std::size_t throttlesAtLearnEnd = 0;
+  bool learnt = false;
+  int previous = 0;
+  Clock::time_point next =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(gap(random)));
+  while (next < end) {
+    if (!learnt && next >= learnEnd) {
+      std::this_thread::sleep_until(learnEnd);
+      throttlesAtLearnEnd = platform.ThrottledAnswers();
+      learnt = true;
+    }
+    std::this_thread::sleep_until(next);
+    if (previous != 0) platform.TakeByOther(previous);  // another taker wins what is left
+    fake::TaskSpec task;
+    task.publisher = "seller_" + std::to_string(published.size());
+    const Clock::time_point at = Clock::now();
+    previous = platform.AddTask(task);
+    published.push_back({previous, at});
+    next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(gap(random)));
+  }
+  std::this_thread::sleep_until(end);
+  if (previous != 0) platform.TakeByOther(previous);
+  const std::size_t throttlesAtEnd = platform.ThrottledAnswers();
+  const statistics::Snapshot figures = engine.StatisticsSnapshot();
+  engine.work().RequestStop();
+  engine.work().JoinWork();
+
+  // The first accept request of each task, and the list requests of the measured time.
+  const std::vector<fake::RecordedRequest> requests = platform.Requests();
+  row.streaksPerMinute = StreaksPerMinute(requests, row.limit, platform.ThrottledAnswers(), learnEnd, end);
+  std::size_t polls = 0;
+  std::vector<Clock::time_point> firstAccept(published.empty() ? 0 : published.back().id + 1);
+  for (const fake::RecordedRequest& r : requests) {
+    if (r.target.find("List.asp") != std::string::npos) {
+      if (r.arrival >= learnEnd && r.arrival < end) ++polls;
+      continue;
+    }
+    constexpr std::string_view kAccept = "/platform/k_jieshou.asp?id=";
+    if (r.target.rfind(kAccept, 0) != 0) continue;
+    const auto id = static_cast<std::size_t>(std::atoi(r.target.c_str() + kAccept.size()));
+    if (id < firstAccept.size() && firstAccept[id] == Clock::time_point{}) firstAccept[id] = r.arrival;
+  }
+  const std::vector<int> won = platform.WonTaskIds();
+  std::vector<double> reactions;
+  for (const Publication& p : published) {
+    if (p.at < learnEnd) continue;
+    const bool caught = std::find(won.begin(), won.end(), p.id) != won.end();
+    reactions.push_back(caught ? std::chrono::duration<double, std::milli>(firstAccept[p.id] - p.at).count()
+                               : std::numeric_limits<double>::infinity());
+  }
+
+  row.tasks = static_cast<int>(reactions.size());
+  row.caught =
+      static_cast<int>(std::count_if(reactions.begin(), reactions.end(), [](double r) { return std::isfinite(r); }));
+  row.medianMs = Percentile(reactions, 0.5);
+  row.p95Ms = Percentile(reactions, 0.95);
+  row.learningThrottles = throttlesAtLearnEnd;
+  row.throttlesPerMinute = static_cast<double>(throttlesAtEnd - throttlesAtLearnEnd) / (c.seconds / 60.0);
+  row.pollsPerSecond = static_cast<double>(polls) / c.seconds;
+  if (row.pacing == Pacing::Adaptive) {
+    row.gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(figures.pacingGap).count();
+  }
+  std::filesystem::remove_all(runDirectory);
+}
+
+std::string Late(double ms) {
+  if (!std::isfinite(ms)) return "inf";
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.0f", ms);
+  return text;
+}
+
+bool ReadNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && *end == '\0' && out >= 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: bench_pacing [--seconds S] [--learn-seconds L] [--rtt-ms R] [--seed N] [--limit N/W]... "
+               "[--penalty S]...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Conditions c;
+  struct Limit {
+    std::string name;
+    fake::ThrottleLimit limit;
+  };
+  std::vector<Limit> limits;
+  std::vector<std::chrono::milliseconds> penalties;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view arg = argv[i];
+    if (arg == "--limit") {
+      const auto limit = fake::ParseThrottleLimit(argv[i + 1]);
+      if (!limit) return Usage();
+      limits.push_back({argv[i + 1], *limit});
+      continue;
+    }
+    if (arg == "--penalty") {
+      const auto penalty = fake::ParseSeconds(argv[i + 1]);
+      if (!penalty) return Usage();
+      penalties.push_back(*penalty);
+      continue;
+    }
+    double value = 0;
+    if (!ReadNumber(argv[i + 1], value)) return Usage();
+    if (arg == "--seconds") {
+      c.seconds = std::max(value, 10.0);
+    } else if (arg == "--learn-seconds") {
+      c.learnSeconds = value;
+    } else if (arg == "--rtt-ms") {
+      c.rttMs = static_cast<int>(value);
+    } else if (arg == "--seed") {
+      c.seed = static_cast<unsigned>(value);
+    } else {
+      return Usage();
+    }
+  }
+  if (argc % 2 == 0) return Usage();
+  if (limits.empty()) limits = {{"10/1", {10, 1000ms}}, {"30/3", {30, 3000ms}}};
+  if (penalties.empty()) penalties = {0ms, 10000ms};
+
+  std::vector<Row> rows;
+  for (const Limit& l : limits) {
+    for (const auto penalty : penalties) {
+      for (const Pacing pacing : {Pacing::Smart, Pacing::Adaptive, Pacing::Fixed}) {
+        Row row;
+        row.limitName = l.name;
+        row.limit = l.limit;
+        row.limit.penalty = penalty;
+        row.pacing = pacing;
+        rows.push_back(row);
+      }
+    }
+  }
+  std::printf(
+      "the real engine, one list page (zone 0), round trip %d ms (the platform answers list requests that late), "
+      "a task every %.0f-%.0f ms taken by another taker when the next comes; %zu rows at once, %.0f s learning, "
+      "then %.0f s measured\n\n",
+      c.rttMs, c.publishMinMs, c.publishMaxMs, rows.size(), c.learnSeconds, c.seconds);
+  std::fflush(stdout);
+
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("velkor-bench-pacing-" + std::to_string(::getpid()));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    threads.emplace_back([&, i] { Race(rows[i], c, base / std::to_string(i)); });
+  }
+  for (std::thread& t : threads) t.join();
+  std::filesystem::remove_all(base);
+
+  std::printf("%-6s %-7s %-11s %6s %8s %9s %8s %10s %12s %9s %8s %6s\n", "limit", "penalty", "pacing", "tasks",
+              "caught", "median", "p95", "thr./min", "streaks/min", "learning", "polls/s", "gap");
+  for (const Row& r : rows) {
+    if (!r.started) {
+      std::printf("%-6s %5llds  %-11s  the engine never polled\n", r.limitName.c_str(),
+                  static_cast<long long>(r.limit.penalty.count() / 1000), Name(r.pacing));
+      continue;
+    }
+    char caught[32];
+    std::snprintf(caught, sizeof(caught), "%.1f %%", 100.0 * r.caught / std::max(r.tasks, 1));
+    char streaks[32] = "?";
+    if (r.streaksPerMinute >= 0) std::snprintf(streaks, sizeof(streaks), "%.2f", r.streaksPerMinute);
+    std::printf("%-6s %5llds  %-11s %6d %8s %6s ms %5s ms %10.2f %12s %9zu %8.2f %6s\n", r.limitName.c_str(),
+                static_cast<long long>(r.limit.penalty.count() / 1000), Name(r.pacing), r.tasks, caught,
+                Late(r.medianMs).c_str(), Late(r.p95Ms).c_str(), r.throttlesPerMinute, streaks, r.learningThrottles,
+                r.pollsPerSecond, r.gapMs >= 0 ? (std::to_string(r.gapMs) + " ms").c_str() : "-");
+  }
+  std::printf("\ngoal for adaptive: >= 90 %% caught, median <= 1.5 x (W/N)/2 + one request");
+  for (const Limit& l : limits) {
+    const double perRequestMs = static_cast<double>(l.limit.window.count()) / l.limit.requests;
+    std::printf(" (%s: %.0f ms)", l.name.c_str(), 1.5 * perRequestMs / 2 + c.rttMs);
+  }
+  std::printf(", <= 1 throttle page per minute once learned\n");
+  return 0;
+}
