@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "HeadlessRun.h"
 
+#include "cli/RunSettings.h"
 #include "cli/TerminalEvents.h"
 #include "engine/Engine.h"
-#include "settings/SettingsFile.h"
+#include "settings/RunDirectoryLock.h"
 
 namespace velkor::cli {
 
@@ -29,8 +30,21 @@ int ExitStatusOf(engine::WorkEnd why) {
 int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config, bool colours,
                 settings::PasswordStore& passwords, platform::ClockSetter& clock, const StopRequestWait& waitForStop,
                 const ExitAtOnce& exitAtOnce, std::ostream& out, std::ostream& err) {
+  // One owner per run directory, the window included: two programs would each rewrite the
+  // day's history from their own copy and accept with one account side by side.
+  settings::RunDirectoryLock owner(config.runDirectory);
+  if (const settings::RunDirectoryLockAttempt attempt = owner.TryAcquire(); !attempt.acquired) {
+    err << "velkor-grab: " << settings::RunDirectoryBusyMessage(config.runDirectory, attempt)
+        << "没有向平台发送任何请求。\n";
+    return kExitUsage;
+  }
   const std::filesystem::path file = config.runDirectory / "Configuration.dll";
-  settings::Settings loaded = settings::LoadSettings(file, passwords);
+  RunSettings run = LoadRunSettings(file, passwords);
+  if (!run.refusal.empty()) {
+    err << "velkor-grab: " << run.refusal << "\n";
+    return kExitUsage;
+  }
+  settings::Settings& loaded = run.settings;
   err << "velkor-grab: settings from " << file.string() << "; platform " << config.baseUrl << "\n";
   loaded.delayEnabled = options.delaySeconds.has_value();
   loaded.delaySeconds = options.delaySeconds.value_or(std::string());

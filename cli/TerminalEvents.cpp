@@ -59,6 +59,12 @@ bool TerminalEvents::OutputClosed() const {
   return m_outputClosed;
 }
 
+void TerminalEvents::PrintNote(const std::string& utf8Line) {
+  std::lock_guard lock(m_mutex);
+  m_err << "velkor-grab: " << utf8Line << "\n";
+  m_err.flush();
+}
+
 void TerminalEvents::AppendLog(const std::string& text, Colour colour) { Print(text, colour, ""); }
 
 void TerminalEvents::AppendAccepted(const std::string& text, Colour colour) { Print(text, colour, "[已接任务] "); }
