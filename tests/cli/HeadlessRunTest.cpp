@@ -65,7 +65,7 @@ TEST_F(HeadlessRunTest, DelayTurnsOnFixedDelayPacing) {
   SaveConfiguration(s);
   m_platform.ScriptThrottle(fake::FakePlatform::ListTarget(1, 0, "2010621"), 1);
   RunnerOptions options;
-  options.delaySeconds = "5";  // 5 x 10 ms in this test
+  options.pacing = PacingChoice{PacingMode::Fixed, "5"};  // 5 x 10 ms in this test
   std::atomic<bool> stop{false};
   std::thread stopper([&] {
     (void)m_platform.WaitForRequests(4, 5s);
