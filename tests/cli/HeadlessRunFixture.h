@@ -80,12 +80,15 @@ class HeadlessRunTest : public ::testing::Test {
     };
   }
 
-  // Asks once to stop (SIGTERM) as soon as `until` holds.
-  static StopRequestWait StopWhen(std::function<bool()> until) {
+  // Asks once to stop (SIGTERM) as soon as `until` holds, or once `giveUpAfter` has passed,
+  // so that a run whose condition never comes ends and fails its checks instead of hanging.
+  static StopRequestWait StopWhen(std::function<bool()> until,
+                                  std::chrono::milliseconds giveUpAfter = std::chrono::seconds(20)) {
     auto asked = std::make_shared<bool>(false);
-    return [until = std::move(until), asked](std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + giveUpAfter;
+    return [until = std::move(until), asked, deadline](std::chrono::milliseconds timeout) {
       std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(2)));
-      if (*asked || !until()) return 0;
+      if (*asked || (!until() && std::chrono::steady_clock::now() < deadline)) return 0;
       *asked = true;
       return 15;  // SIGTERM
     };

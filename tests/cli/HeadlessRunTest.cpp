@@ -163,6 +163,11 @@ TEST_F(VelkorGrabRun, ASecondSigtermExitsAtOnceWith143WhileAnAcceptIsUnderWay) {
   ASSERT_TRUE(status) << "still running 2 s after the second SIGTERM";
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 143);
+  // A run ended at once still ends with its figures: the one list page before the accept.
+  const std::string err = ReadFile(m_dir.path() / "err");
+  const std::size_t summary = err.find("velkor-grab: 本次统计：运行 ");
+  ASSERT_NE(summary, std::string::npos) << err;
+  EXPECT_NE(err.find(" | 轮询 1次 ", summary), std::string::npos) << err;
 }
 
 TEST_F(VelkorGrabRun, AClosedStandardOutputEndsTheRunCleanly) {
