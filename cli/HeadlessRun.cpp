@@ -1,12 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "HeadlessRun.h"
 
+#include <optional>
+
+#include "cli/PacingChoice.h"
+#include "cli/RunSettings.h"
 #include "cli/TerminalEvents.h"
 #include "engine/Engine.h"
 #include "engine/NotifyingEvents.h"
-#include "settings/SettingsFile.h"
+#include "settings/RunDirectoryLock.h"
+#include "statistics/MetricsServer.h"
+#include "statistics/PeriodicSummary.h"
+#include "statistics/SummaryLine.h"
 
 namespace velkor::cli {
+namespace {
+
+// The heads of the runner's summary lines on standard error.
+constexpr char kPeriodicSummaryHead[] = "统计：";
+constexpr char kFinalSummaryHead[] = "本次统计：";
+
+}  // namespace
 
 int ExitStatusOf(engine::WorkEnd why) {
   switch (why) {
@@ -31,46 +45,80 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
                 settings::PasswordStore& passwords, platform::ClockSetter& clock, const StopRequestWait& waitForStop,
                 const ExitAtOnce& exitAtOnce, std::ostream& out, std::ostream& err,
                 const RunNotifications& notifications) {
+  // One owner per run directory, the window included: two programs would each rewrite the
+  // day's history from their own copy and accept with one account side by side.
+  settings::RunDirectoryLock owner(config.runDirectory);
+  if (const settings::RunDirectoryLockAttempt attempt = owner.TryAcquire(); !attempt.acquired) {
+    err << "velkor-grab: " << settings::RunDirectoryBusyMessage(config.runDirectory, attempt)
+        << "没有向平台发送任何请求。\n";
+    return kExitUsage;
+  }
   const std::filesystem::path file = config.runDirectory / "Configuration.dll";
-  settings::Settings loaded = settings::LoadSettings(file, passwords);
+  RunSettings run = LoadRunSettings(file, passwords);
+  if (!run.refusal.empty()) {
+    err << "velkor-grab: " << run.refusal << "\n";
+    return kExitUsage;
+  }
+  settings::Settings& loaded = run.settings;
   err << "velkor-grab: settings from " << file.string() << "; platform " << config.baseUrl << "\n";
-  loaded.delayEnabled = options.delaySeconds.has_value();
-  loaded.delaySeconds = options.delaySeconds.value_or(std::string());
+  ApplyPacing(options.pacing, loaded);
+  err << "velkor-grab: " << PacingText(loaded, !options.pacing && loaded.adaptivePacing) << "\n";
 
   const engine::LiveSettings settings(std::move(loaded));
   TerminalEvents events(out, err, colours);
   engine::NotifyingEvents notifying(events);
   StartRunNotifications(notifying, events, file, notifications, err);
   engine::Engine engine(notifying, settings, config, clock);
+  const statistics::SnapshotProvider snapshot = [&engine] { return engine.StatisticsSnapshot(); };
+  // Served for the whole run; an address that cannot be had ends the run before anything is sent.
+  std::optional<statistics::MetricsServer> metrics;
+  if (options.metrics) {
+    const std::string& host = options.metrics->host;
+    metrics.emplace(snapshot);
+    const statistics::ServerStart started = metrics->Start(host, options.metrics->port);
+    if (!started.ok) {
+      err << "velkor-grab: --metrics：" << started.error << "。没有向平台发送任何请求。\n";
+      return kExitUsage;
+    }
+    const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    err << "velkor-grab: 统计数据：http://" << shown << ":" << started.port << "/metrics\n";
+  }
   engine.LoadPublisherHistory();
 
   engine::StartStop& work = engine.work();
   work.OnStartClicked();
+  std::optional<statistics::PeriodicSummary> periodic;
+  if (options.statsEvery) {
+    periodic.emplace(*options.statsEvery, snapshot,
+                     [&events](const std::string& line) { events.PrintNote(kPeriodicSummaryHead + line); });
+  }
   bool stopAsked = false;
   while (work.IsWorkRunning()) {
     if (const int signal = waitForStop(std::chrono::milliseconds(100)); signal != 0) {
       if (stopAsked) {
-        err << "velkor-grab: asked again to stop; exiting at once\n";
-        err.flush();
+        events.PrintNote("asked again to stop; exiting at once");
+        events.PrintNote(kFinalSummaryHead + statistics::SummaryLine(snapshot()));
         exitAtOnce(kExitSignalBase + signal);
         return kExitSignalBase + signal;
       }
       stopAsked = true;
-      err << "velkor-grab: stopping (a second Ctrl-C or SIGTERM exits at once)\n";
+      events.PrintNote("stopping (a second Ctrl-C or SIGTERM exits at once)");
       work.RequestStop();
     }
     if (!stopAsked && events.OutputClosed()) {
       stopAsked = true;
-      err << "velkor-grab: standard output is closed; stopping\n";
+      events.PrintNote("standard output is closed; stopping");
       work.RequestStop();
     }
   }
   work.JoinWork();
+  if (periodic) periodic->Stop();
+  // Every run ends with its figures, whatever ended it.
+  events.PrintNote(kFinalSummaryHead + statistics::SummaryLine(snapshot()));
   // The last notifications go out before the program ends; a second stop request does not wait for them.
   if (const int signal = WaitForLastNotifications(notifying, notifications.drainBound, waitForStop, err);
       signal != 0 && stopAsked) {
-    err << "velkor-grab: asked again to stop; exiting at once\n";
-    err.flush();
+    events.PrintNote("asked again to stop; exiting at once");
     exitAtOnce(kExitSignalBase + signal);
     return kExitSignalBase + signal;
   }

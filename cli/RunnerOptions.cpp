@@ -2,20 +2,43 @@
 #include "RunnerOptions.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
-#include "engine/EngineConfig.h"
+#include "statistics/OptionValues.h"
 
 namespace velkor::cli {
 namespace {
 
-bool AllDigits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The options that take a value, as "--name VALUE" or "--name=VALUE".
+constexpr std::array<std::string_view, 4> kValueOptions{"--pacing", "--delay", "--stats", "--metrics"};
+
+// What an option's value reads as; an error (Chinese, UTF-8) when it is refused.
+std::string ReadOption(std::string_view name, const std::string& value, RunnerOptions& options) {
+  if (name == "--pacing" || name == "--delay") {
+    if (options.pacing) return "刷新方式只能给一次（--delay 秒数 就是 --pacing fixed:秒数）";
+    ParsedPacing pacing = name == "--pacing" ? ParsePacing(value) : ParseDelay(value);
+    options.pacing = pacing.choice;
+    return pacing.error;
+  }
+  if (name == "--stats") {
+    if (options.statsEvery) return "--stats 只能给一次";
+    const statistics::ReportInterval interval = statistics::ParseReportInterval(value);
+    if (!interval.ok) return "--stats：" + interval.error;
+    options.statsEvery = interval.interval;
+    return {};
+  }
+  if (options.metrics) return "--metrics 只能给一次";
+  const statistics::ListenAddress address = statistics::ParseListenAddress(value);
+  if (!address.ok) return "--metrics：" + address.error;
+  options.metrics = MetricsAddress{address.host, address.port};
+  return {};
 }
 
-// Leading zeros aside, more than four digits is more than an hour.
-bool AboveAnHour(const std::string& digits) {
-  const std::string significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
-  return significant.size() > 4 || (!significant.empty() && std::stoi(significant) > engine::kMaxDelaySeconds);
+std::string MissingValue(std::string_view name) {
+  if (name == "--pacing") return "--pacing 后面要给出 smart、adaptive 或 fixed:秒数";
+  if (name == "--metrics") return "--metrics 后面要给出 主机:端口，例如 127.0.0.1:9464";
+  return std::string(name) + " 后面要给出秒数";
 }
 
 }  // namespace
@@ -32,34 +55,31 @@ ParsedArguments ParseRunnerArguments(const std::vector<std::string>& arguments) 
       parsed.options.testNotify = true;
       continue;
     }
+    const auto named = std::find_if(kValueOptions.begin(), kValueOptions.end(), [&](std::string_view name) {
+      return a == name || (a.starts_with(name) && a.size() > name.size() && a[name.size()] == '=');
+    });
+    if (named == kValueOptions.end()) {
+      parsed.error = "不认识的参数：" + a;
+      return parsed;
+    }
     std::string value;
-    if (a == "--delay") {
-      if (i + 1 >= arguments.size()) {
-        parsed.error = "--delay needs a number of seconds";
-        return parsed;
-      }
+    if (a.size() > named->size()) {
+      value = a.substr(named->size() + 1);
+    } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
-    } else if (a.rfind("--delay=", 0) == 0) {
-      value = a.substr(8);
     } else {
-      parsed.error = "unknown argument: " + a;
+      parsed.error = MissingValue(*named);
       return parsed;
     }
-    if (!AllDigits(value)) {
-      parsed.error = "--delay takes whole seconds (0 or more), not: " + value;
-      return parsed;
-    }
-    if (AboveAnHour(value)) {
-      parsed.error = "--delay 的秒数不能超过 3600 秒（1 小时），不能是 " + value;
-      return parsed;
-    }
-    parsed.options.delaySeconds = value;
+    parsed.error = ReadOption(*named, value, parsed.options);
+    if (!parsed.error.empty()) return parsed;
   }
   return parsed;
 }
 
 std::string HelpText() {
-  return "Usage: velkor-grab [--delay SECONDS]\n"
+  return "Usage: velkor-grab [--pacing smart|adaptive|fixed:SECONDS] [--stats SECONDS]\n"
+         "                   [--metrics HOST:PORT]\n"
          "       velkor-grab --test-notify\n"
          "       velkor-grab settings show | set KEY=VALUE... | password [--stdin]\n"
          "\n"
@@ -81,19 +101,48 @@ std::string HelpText() {
          "\n"
          "velkor-grab settings --help tells more.\n"
          "\n"
+         "The run starts only from settings the desktop program would save: without\n"
+         "Configuration.dll, with one it cannot read, without 用户名, 密码 or 小号, with\n"
+         "values the file cannot give back as saved, or with the password kept in a\n"
+         "secret store that cannot be reached (or does not hold it), it says which and\n"
+         "exits with status 2 before anything is sent. One program per run directory: a\n"
+         "second velkor-grab, or the desktop program, on the same directory is refused\n"
+         "the same way, naming the process that holds it.\n"
+         "\n"
          "The platform's address is the one this program was built with, unless the\n"
          "environment variable VELKOR_PLATFORM_URL names another (scheme and host,\n"
          "e.g. http://platform.example:8080).\n"
          "\n"
          "Options:\n"
-         "  --delay SECONDS  fixed-delay pacing: after a throttled answer wait SECONDS\n"
-         "                   (3600 at most) and go on (the desktop's 延迟 box). Without it\n"
-         "                   the grabber uses smart pacing: a 2-second back-off, then the\n"
-         "                   same page.\n"
-         "  --test-notify    send the test notification through every channel of the\n"
-         "                   section [通知] of Configuration.dll, say how it went, and\n"
-         "                   exit: 0 when every channel took it, 1 otherwise.\n"
-         "  -h, --help       show this text and exit.\n"
+         "  --pacing smart|adaptive|fixed:SECONDS\n"
+         "              how the task lists are polled:\n"
+         "              smart     back to back; after a throttle page a 2-second pause,\n"
+         "                        then the same page again\n"
+         "              adaptive  back to back until the platform throttles, then with\n"
+         "                        a gap between polls that keeps just under the rate it\n"
+         "                        allows, learned as it goes (the desktop's menu item\n"
+         "                        自适应刷新); one log line when the gap changes\n"
+         "              fixed:SECONDS  after a throttle page, wait SECONDS (3600 at\n"
+         "                        most), then the next price zone (the desktop's 延迟)\n"
+         "              Without it the settings file decides: adaptive when its section\n"
+         "              [高级] holds 自适应刷新=真, smart otherwise.\n"
+         "  --delay SECONDS\n"
+         "              the same as --pacing fixed:SECONDS. Two pacings are an error.\n"
+         "  --stats SECONDS\n"
+         "              print a summary of the run's figures (polls and polls per\n"
+         "              second, throttle pages, tasks seen, judged and won, round trip\n"
+         "              and reaction times) as one line on standard error every SECONDS\n"
+         "              (1 to 86400). One such line ends every run, with or without it.\n"
+         "  --metrics HOST:PORT\n"
+         "              serve the same figures in the Prometheus text format at\n"
+         "              http://HOST:PORT/metrics while the program runs, e.g.\n"
+         "              127.0.0.1:9464 ([::1]:9464 for IPv6; 0.0.0.0:9464 opens them to\n"
+         "              the network). An address that cannot be had is an error.\n"
+         "  --test-notify\n"
+         "              send the test notification through every channel of the\n"
+         "              section [通知] of Configuration.dll, say how it went, and\n"
+         "              exit: 0 when every channel took it, 1 otherwise.\n"
+         "  -h, --help  show this text and exit.\n"
          "\n"
          "Every activity-log line is printed to standard output in its colour (ANSI\n"
          "colours when standard output is a terminal, plain text otherwise); accepted\n"
@@ -123,7 +172,10 @@ std::string HelpText() {
          "            closed standard output)\n"
          "  1         the login did not lead to work: the platform refused the user name\n"
          "            or password, or did not show the logged-in page with the user's level\n"
-         "  2         a command line or settings error (such as --delay above 3600)\n"
+         "  2         a command line or settings error, nothing sent: an unknown option\n"
+         "            or value (such as --delay above 3600), a --metrics address that\n"
+         "            cannot be had, settings the run cannot start from (see above), or\n"
+         "            a run directory another program holds\n"
          "  3         the platform stopped the user: it refused the user on an accept\n"
          "            (您的等级积分小于), or refused the login made again during the work\n"
          "  4         an unexpected error ended the work (the log says which)\n"

@@ -21,7 +21,8 @@ class TerminalEvents final : public engine::EngineEvents {
   [[nodiscard]] std::string LastMessage() const;
   // True once a line could not be written (a closed pipe): nothing more is printed there.
   [[nodiscard]] bool OutputClosed() const;
-  // A line of the runner's own on standard error: "velkor-grab: " and the UTF-8 line. Any thread.
+  // A line of the runner's own (UTF-8, without its line end) on standard error, never in
+  // the middle of an event's line: what the runner says while the work runs.
   void PrintNote(const std::string& utf8Line);
 
   void AppendLog(const std::string& text, engine::Colour colour) override;

@@ -9,75 +9,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "RunningProgram.h"
-#include "grabbing/DateStamp.h"
-#include "settings/SettingsFile.h"
-#include "support/RecordingClockSetter.h"
-#include "support/TempDir.h"
-#include "text/Encoding.h"
-#include "tools/fake-platform/FakePlatform.h"
+#include "HeadlessRunFixture.h"
 
 namespace velkor::cli {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
-
-settings::Settings Saved(const char* user) {
-  settings::Settings s;
-  s.userName = G(user);
-  s.password = G("demo123");
-  s.takerAccount = "buyer";
-  s.shopArea = 1;
-  s.zones = {true, false, false, false};
-  s.praiseNowText = true;
-  s.depositMin = "0";
-  s.depositMax = "1000";
-  s.targetCount = "1";
-  s.perPublisherLimit = "1";
-  return s;
-}
-
-class HeadlessRunTest : public ::testing::Test {
- protected:
-  void SaveConfiguration(const settings::Settings& s) {
-    const settings::SaveResult saved = settings::SaveSettings(m_dir.path() / "Configuration.dll", s);
-    ASSERT_TRUE(saved.written) << saved.error;
-  }
-
-  int Run(const RunnerOptions& options, const StopRequestWait& waitForStop = NoStop()) {
-    engine::EngineConfig config;
-    config.runDirectory = m_dir.path();
-    config.baseUrl = m_platform.baseUrl();
-    config.request.timeout = 3000ms;
-    config.pacing.throttlePause = 20ms;
-    config.pacing.perDelaySecond = 10ms;
-    config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
-    const ExitAtOnce exitAtOnce = [](int status) { ADD_FAILURE() << "exited at once with " << status; };
-    return RunHeadless(options, config, false, m_passwords, m_clock, waitForStop, exitAtOnce, m_out, m_err);
-  }
-
-  static StopRequestWait NoStop() {
-    return [](std::chrono::milliseconds timeout) {
-      std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(5)));
-      return 0;
-    };
-  }
-
-  testing::TempDir m_dir;
-  fake::FakePlatform m_platform;
-  settings::MemoryPasswordStore m_passwords{false};
-  testing::RecordingClockSetter m_clock;
-  std::ostringstream m_out;
-  std::ostringstream m_err;
-};
 
 TEST_F(HeadlessRunTest, ARefusedLoginExitsOneWithThePlatformsReason) {
   SaveConfiguration(Saved("nobody"));
@@ -125,7 +65,7 @@ TEST_F(HeadlessRunTest, DelayTurnsOnFixedDelayPacing) {
   SaveConfiguration(s);
   m_platform.ScriptThrottle(fake::FakePlatform::ListTarget(1, 0, "2010621"), 1);
   RunnerOptions options;
-  options.delaySeconds = "5";  // 5 x 10 ms in this test
+  options.pacing = PacingChoice{PacingMode::Fixed, "5"};  // 5 x 10 ms in this test
   std::atomic<bool> stop{false};
   std::thread stopper([&] {
     (void)m_platform.WaitForRequests(4, 5s);
@@ -155,11 +95,6 @@ TEST_F(HeadlessRunTest, ARefusalByThePlatformExitsThree) {
 }
 
 // The program itself, end to end: only what sets no clock.
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(VelkorGrabProgram, HelpExitsZero) {
   testing::TempDir dir;
   const std::string command = std::string(VELKOR_GRAB_PROGRAM) + " --help > " + (dir.path() / "out").string() + " 2>&1";
@@ -193,27 +128,6 @@ TEST_F(HeadlessRunTest, TheProgramExitsOneOnARefusedLogin) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, fake::FakePlatform::kLoginTarget);
 }
-
-// The program against the fake platform. Its clock page holds no valid time, so the
-// program never sets the clock, whatever rights the test has.
-class VelkorGrabRun : public HeadlessRunTest {
- protected:
-  VelkorGrabRun() { m_platform.SetClockText("no time here"); }
-
-  std::unique_ptr<testing::RunningProgram> Start() {
-    auto program = std::make_unique<testing::RunningProgram>(
-        VELKOR_GRAB_PROGRAM,
-        std::vector<std::string>{"VELKOR_HOME=" + m_dir.path().string(), "VELKOR_PLATFORM_URL=" + m_platform.baseUrl()},
-        m_dir.path() / "err");
-    EXPECT_TRUE(program->started());
-    return program;
-  }
-
-  static fake::Answer Never(fake::Answer answer) {
-    answer.delay = 120s;
-    return answer;
-  }
-};
 
 TEST_F(VelkorGrabRun, SigtermDuringALoginThatNeverAnswersExitsAtOnce) {
   SaveConfiguration(Saved("demo"));
@@ -249,6 +163,11 @@ TEST_F(VelkorGrabRun, ASecondSigtermExitsAtOnceWith143WhileAnAcceptIsUnderWay) {
   ASSERT_TRUE(status) << "still running 2 s after the second SIGTERM";
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 143);
+  // A run ended at once still ends with its figures: the one list page before the accept.
+  const std::string err = ReadFile(m_dir.path() / "err");
+  const std::size_t summary = err.find("velkor-grab: 本次统计：运行 ");
+  ASSERT_NE(summary, std::string::npos) << err;
+  EXPECT_NE(err.find(" | 轮询 1次 ", summary), std::string::npos) << err;
 }
 
 TEST_F(VelkorGrabRun, AClosedStandardOutputEndsTheRunCleanly) {

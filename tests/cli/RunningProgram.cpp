@@ -23,7 +23,7 @@ int Remaining(std::chrono::steady_clock::time_point end) {
 }  // namespace
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& extraEnvironment,
-                               const std::filesystem::path& errFile) {
+                               const std::filesystem::path& errFile, const std::vector<std::string>& arguments) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
   std::vector<std::string> environment(extraEnvironment);
@@ -32,7 +32,10 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string path = program;
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> words(arguments);
+  std::vector<char*> argv{path.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -51,7 +54,7 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const int rc = posix_spawn(&m_pid, path.c_str(), &actions, &attributes, argv, envp.data());
+  const int rc = posix_spawn(&m_pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);

@@ -11,18 +11,19 @@
 
 namespace velkor::testing {
 
-// A program started in the background with extra environment variables, its standard
-// output on a pipe the test reads (or closes) and its standard error in a file. The
-// destructor kills and reaps a program that is still running.
+// A program started in the background with its arguments and extra environment variables,
+// its standard output on a pipe the test reads (or closes) and its standard error in a
+// file. The destructor kills and reaps a program that is still running.
 class RunningProgram {
  public:
   RunningProgram(const std::string& program, const std::vector<std::string>& extraEnvironment,
-                 const std::filesystem::path& errFile);
+                 const std::filesystem::path& errFile, const std::vector<std::string>& arguments = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   [[nodiscard]] bool started() const { return m_pid > 0; }
+  [[nodiscard]] pid_t pid() const { return m_pid; }
   // The next line of standard output (without its LF), or nothing by the bound.
   [[nodiscard]] std::optional<std::string> ReadLine(std::chrono::milliseconds bound);
   // Closes the test's end of the pipe: the program's next write finds no reader.
