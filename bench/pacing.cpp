@@ -32,9 +32,8 @@
 #include <unistd.h>
 
 #include "bench/BenchEvents.h"
+#include "bench/BenchRun.h"
 #include "engine/Engine.h"
-#include "platform/ClockSetter.h"
-#include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
 #include "tools/fake-platform/ThrottleModel.h"
 
@@ -44,11 +43,6 @@ using namespace velkor;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
-
-class NoClock final : public platform::ClockSetter {
- public:
-  platform::ClockSetResult SetTime(std::chrono::sys_seconds) override { return {}; }
-};
 
 enum class Pacing { Smart, Adaptive, Fixed };
 
@@ -125,15 +119,8 @@ double StreaksPerMinute(const std::vector<fake::RecordedRequest>& requests, fake
 }
 
 settings::Settings BenchSettings(Pacing pacing) {
-  settings::Settings s;
-  s.userName = text::Utf8ToGbk("demo");
-  s.password = text::Utf8ToGbk("demo123");
-  s.shopArea = 1;
+  settings::Settings s = bench::DemoAccountSettings();
   s.zones = {true, false, false, false};  // zone 0: every task waiting for a taker, on one page
-  s.praiseNowText = true;
-  s.depositMin = "0";
-  s.depositMax = "1000";
-  s.targetCount = "999999";
   s.adaptivePacing = pacing == Pacing::Adaptive;
   s.delayEnabled = pacing == Pacing::Fixed;
   s.delaySeconds = "1";
@@ -151,7 +138,7 @@ void Race(Row& row, const Conditions& c, const std::filesystem::path& runDirecto
 
   const engine::LiveSettings settings(BenchSettings(row.pacing));
   bench::BenchEvents events;
-  NoClock clock;
+  bench::NoClockSetter clock;
   engine::EngineConfig config;
   config.baseUrl = platform.baseUrl();
   config.runDirectory = runDirectory;

@@ -15,10 +15,9 @@
 #include <thread>
 
 #include "bench/BenchEvents.h"
+#include "bench/BenchRun.h"
 #include "engine/Engine.h"
 #include "grabbing/DateStamp.h"
-#include "platform/ClockSetter.h"
-#include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
 
 namespace {
@@ -27,23 +26,12 @@ using namespace velkor;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class NoClock final : public platform::ClockSetter {
- public:
-  platform::ClockSetResult SetTime(std::chrono::sys_seconds) override { return {}; }
-};
-
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 settings::Settings Scanning() {
-  settings::Settings s;
-  s.userName = text::Utf8ToGbk("demo");
-  s.password = text::Utf8ToGbk("demo123");
+  settings::Settings s = bench::DemoAccountSettings();
   s.takerAccount = "buyer";
-  s.shopArea = 1;
   s.zones = {true, false, false, false};
-  s.praiseNowText = true;
-  s.depositMin = "0";
-  s.depositMax = "1000";
   s.targetCount = "9";
   return s;
 }
@@ -70,7 +58,7 @@ struct Run {
   std::filesystem::path directory;
   bench::BenchEvents events;
   engine::LiveSettings settings;
-  NoClock clock;
+  bench::NoClockSetter clock;
   std::unique_ptr<engine::Engine> engine;
 };
 

@@ -15,9 +15,8 @@
 #include <unistd.h>
 
 #include "bench/BenchEvents.h"
+#include "bench/BenchRun.h"
 #include "engine/Engine.h"
-#include "platform/ClockSetter.h"
-#include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
 
 namespace {
@@ -25,11 +24,6 @@ namespace {
 using namespace velkor;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-class NoClock final : public platform::ClockSetter {
- public:
-  platform::ClockSetResult SetTime(std::chrono::sys_seconds) override { return {}; }
-};
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -60,18 +54,9 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("velkor-bench-reaction-" + std::to_string(::getpid()));
   std::filesystem::create_directories(runDirectory);
 
-  settings::Settings s;
-  s.userName = text::Utf8ToGbk("demo");
-  s.password = text::Utf8ToGbk("demo123");
-  s.shopArea = 1;
-  s.zones = {true, true, true, true};
-  s.praiseNowText = true;
-  s.depositMin = "0";
-  s.depositMax = "1000";
-  s.targetCount = "999999";
-  const engine::LiveSettings settings(s);
+  const engine::LiveSettings settings(bench::DemoAccountSettings());
   bench::BenchEvents events;
-  NoClock clock;
+  bench::NoClockSetter clock;
   engine::EngineConfig config;
   config.baseUrl = platform.baseUrl();
   config.runDirectory = runDirectory;

@@ -17,8 +17,8 @@
 
 #include "app/StatisticsWindow.h"
 #include "bench/BenchEvents.h"
+#include "bench/BenchRun.h"
 #include "engine/Engine.h"
-#include "platform/ClockSetter.h"
 #include "support/TempDir.h"
 #include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
@@ -29,21 +29,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class NoClock final : public platform::ClockSetter {
- public:
-  platform::ClockSetResult SetTime(std::chrono::sys_seconds) override { return {}; }
-};
-
 settings::Settings RunSettings() {
-  settings::Settings s;
-  s.userName = text::Utf8ToGbk("demo");
-  s.password = text::Utf8ToGbk("demo123");
-  s.shopArea = 1;
+  settings::Settings s = bench::DemoAccountSettings();
   s.zones = {true, false, false, false};  // zone 0: every task waiting for a taker, on one page
-  s.praiseNowText = true;
   s.depositMin = "10";
   s.depositMax = "250";
-  s.targetCount = "999999";
   s.publisherBlacklist = text::Utf8ToGbk("张三");
   s.autoFilter = true;
   s.perPublisherLimit = "5";
@@ -69,7 +59,7 @@ int main(int argc, char* argv[]) {
   const testing::TempDir runDirectory;
   const engine::LiveSettings live(RunSettings());
   bench::BenchEvents events;
-  NoClock clock;
+  bench::NoClockSetter clock;
   engine::EngineConfig config;
   config.baseUrl = platform.baseUrl();
   config.runDirectory = runDirectory.path();
