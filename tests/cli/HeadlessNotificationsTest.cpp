@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "HeadlessRunFixture.h"
 #include "cli/HeadlessRun.h"
 #include "cli/RunNotifications.h"
 #include "cli/TerminalEvents.h"
@@ -34,8 +35,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
-
 // How many times needle stands in haystack.
 std::size_t Count(const std::string& haystack, const std::string& needle) {
   std::size_t n = 0;
@@ -43,23 +42,11 @@ std::size_t Count(const std::string& haystack, const std::string& needle) {
   return n;
 }
 
-class HeadlessNotificationsTest : public ::testing::Test {
+class HeadlessNotificationsTest : public HeadlessRunTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_webhook.Start());
-    settings::Settings s;
-    s.userName = G("demo");
-    s.password = G("demo123");
-    s.takerAccount = "buyer";
-    s.shopArea = 1;
-    s.zones = {true, false, false, false};
-    s.praiseNowText = true;
-    s.depositMin = "0";
-    s.depositMax = "1000";
-    s.targetCount = "1";
-    s.perPublisherLimit = "1";
-    const settings::SaveResult saved = settings::SaveSettings(File(), s);
-    ASSERT_TRUE(saved.written) << saved.error;
+    SaveConfiguration(Saved("demo"));
 
     fake::TaskSpec task;
     task.orderNumber = "VK20100621";
@@ -70,37 +57,16 @@ class HeadlessNotificationsTest : public ::testing::Test {
     m_platform.SetClockText("2010-6-21 9:05:00");
   }
 
-  [[nodiscard]] std::filesystem::path File() const { return m_dir.path() / "Configuration.dll"; }
-
   // The section "通知" as the window's dialog saves it, with no secret store: all in the file.
   void SaveChannels(const notify::NotifySettings& channels) {
     settings::MemoryPasswordStore none(false);
-    const notify::NotifySaveResult saved = notify::SaveNotifySettings(File(), channels, none);
+    const notify::NotifySaveResult saved = notify::SaveNotifySettings(SettingsFile(), channels, none);
     ASSERT_TRUE(saved.ok) << saved.error;
   }
 
-  int Run(const RunNotifications& notifications) {
-    engine::EngineConfig config;
-    config.runDirectory = m_dir.path();
-    config.baseUrl = m_platform.baseUrl();
-    config.request.timeout = 3000ms;
-    config.pacing.throttlePause = 20ms;
-    config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
-    const ExitAtOnce exitAtOnce = [](int status) { ADD_FAILURE() << "exited at once with " << status; };
-    const StopRequestWait noStop = [](std::chrono::milliseconds timeout) {
-      std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(5)));
-      return 0;
-    };
-    return RunHeadless({}, config, false, m_passwords, m_clock, noStop, exitAtOnce, m_out, m_err, notifications);
-  }
+  int Run(const RunNotifications& notifications) { return HeadlessRunTest::Run({}, NoStop(), notifications); }
 
-  testing::TempDir m_dir;
-  fake::FakePlatform m_platform;
   receiver::WebhookReceiver m_webhook;
-  settings::MemoryPasswordStore m_passwords{false};
-  testing::RecordingClockSetter m_clock;
-  std::ostringstream m_out;
-  std::ostringstream m_err;
 };
 
 TEST_F(HeadlessNotificationsTest, AWonTaskArrivesAtTheWebhookOfTheSettingsBeforeTheRunReturns) {

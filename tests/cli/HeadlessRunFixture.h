@@ -68,9 +68,11 @@ class HeadlessRunTest : public ::testing::Test {
     ASSERT_TRUE(saved.written) << saved.error;
   }
 
-  int Run(const RunnerOptions& options, const StopRequestWait& waitForStop = NoStop()) {
+  int Run(const RunnerOptions& options, const StopRequestWait& waitForStop = NoStop(),
+          const RunNotifications& notifications = {}) {
     const ExitAtOnce exitAtOnce = [](int status) { ADD_FAILURE() << "exited at once with " << status; };
-    return RunHeadless(options, m_config, false, m_passwords, m_clock, waitForStop, exitAtOnce, m_out, m_err);
+    return RunHeadless(options, m_config, false, m_passwords, m_clock, waitForStop, exitAtOnce, m_out, m_err,
+                       notifications);
   }
 
   static StopRequestWait NoStop() {
