@@ -3,8 +3,9 @@
 # velkor-grabber end to end, driven as a user drives it, on a desktop of real parts: an Xvfb
 # of its own with the openbox window manager and the tint2 panel as the tray host (XEmbed),
 # a private D-Bus session (dbus-run-session) with the real gnome-keyring-daemon unlocked
-# with a test password, the standalone fake platform on 127.0.0.1, and a run directory and
-# a home (HOME, XDG_*) of its own inside the test's temporary directory.
+# with a test password and the dunst notification daemon, the standalone fake platform on
+# 127.0.0.1, and a run directory and a home (HOME, XDG_*) of its own inside the test's
+# temporary directory.
 #
 #  1. Five open tasks, target 2. The settings file holds the password; "保存配置" moves it
 #     into the keyring (the file's 密码 becomes empty) and says so in its box. The user
@@ -37,7 +38,8 @@ grabber=$1
 platform_program=$2
 close_window=$3
 
-tools=(Xvfb xdotool dbus-run-session dbus-send gnome-keyring-daemon secret-tool openbox tint2 xprop import convert)
+tools=(Xvfb xdotool dbus-run-session dbus-send gnome-keyring-daemon secret-tool openbox tint2 xprop import convert
+  dunst)
 [ "$(id -u)" = 0 ] && tools+=(setpriv)  # see no_set_time below
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -186,6 +188,13 @@ bus_has_owner() {
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 panel_shown() { [ -n "$(timeout 5 xdotool search --onlyvisible --class '^tint2$' 2>/dev/null)" ]; }
 
+# dunst keeps every notification on the screen until it is closed (every time-out 0), so
+# that the test finds them however long it takes to look.
+dunst_config() {
+  printf '%s\n' '[global]' '    font = Noto Sans CJK SC 10' '    idle_threshold = 0' '    history_length = 20' \
+    '[urgency_low]' '    timeout = 0' '[urgency_normal]' '    timeout = 0' '[urgency_critical]' '    timeout = 0'
+}
+
 # The keyring daemon of a desktop login: it creates the login keyring with the password on
 # its standard input, or unlocks it, and serves the Secret Service on the session bus.
 start_desktop() {
@@ -200,6 +209,10 @@ start_desktop() {
   tint2 >"$work/tint2.log" 2>&1 &
   started_pids+=("$!")
   wait_until "the tint2 panel showing" 15 panel_shown
+  dunst_config >"$work/dunstrc" || fail "cannot write dunst's configuration"
+  dunst -config "$work/dunstrc" >"$work/dunst.log" 2>&1 &
+  started_pids+=("$!")
+  wait_until "dunst serving desktop notifications" 15 bus_has_owner org.freedesktop.Notifications
 }
 
 # The secret the program keeps for the account, read the way any desktop tool reads it.
