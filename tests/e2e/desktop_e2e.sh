@@ -3,17 +3,20 @@
 # velkor-grabber end to end, driven as a user drives it, on a desktop of real parts: an Xvfb
 # of its own with the openbox window manager and the tint2 panel as the tray host (XEmbed),
 # a private D-Bus session (dbus-run-session) with the real gnome-keyring-daemon unlocked
-# with a test password, the standalone fake platform on 127.0.0.1, and a run directory and
-# a home (HOME, XDG_*) of its own inside the test's temporary directory.
+# with a test password and the dunst notification daemon, the standalone fake platform on
+# 127.0.0.1, and a run directory and a home (HOME, XDG_*) of its own inside the test's
+# temporary directory.
 #
 #  1. Five open tasks, target 2. The settings file holds the password; "保存配置" moves it
 #     into the keyring (the file's 密码 becomes empty) and says so in its box. The user
 #     opens the page 抢任务 (Ctrl+Tab) and presses 开始工作 by its shortcut Alt+W. The
 #     program logs in, wins two tasks and stops by itself: the platform sees one login, one
 #     clock page, list pages, two accepts and nothing after the second; LOG/YYYYMMDD.XML
-#     holds the two publishers; the tray icon in the panel flashes red and yellow. Alt+W
-#     again logs in anew but scans nothing: the grabbed count equals the target. Closing
-#     the window (WM_DELETE_WINDOW) ends the program with status 0.
+#     holds the two publishers; the tray icon in the panel flashes red and yellow; the
+#     settings ask for desktop notifications (桌面通知=真), and dunst holds one for each
+#     won task naming its order number and publisher. Alt+W again logs in anew but scans
+#     nothing: the grabbed count equals the target. Closing the window (WM_DELETE_WINDOW)
+#     ends the program with status 0.
 #  2. A restart reads the password back from the keyring (the file has none) and logs in.
 #     List pages answered 30 s late. The window is closed while the work thread waits for
 #     one: the window hides at once, and the program ends with status 0 within a second and
@@ -37,7 +40,8 @@ grabber=$1
 platform_program=$2
 close_window=$3
 
-tools=(Xvfb xdotool dbus-run-session dbus-send gnome-keyring-daemon secret-tool openbox tint2 xprop import convert)
+tools=(Xvfb xdotool dbus-run-session dbus-send gnome-keyring-daemon secret-tool openbox tint2 xprop import convert
+  dunst dunstctl busctl jq)
 [ "$(id -u)" = 0 ] && tools+=(setpriv)  # see no_set_time below
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -126,6 +130,10 @@ fail() {
         tail -n 40 "$current_run/$file" | iconv -f GBK -t UTF-8 -c >&2
       fi
     done
+    if [ -s "$current_run/notifications.txt" ]; then  # UTF-8, from dunst
+      echo "---- notifications.txt" >&2
+      cat "$current_run/notifications.txt" >&2
+    fi
   fi
   exit 1
 }
@@ -186,6 +194,13 @@ bus_has_owner() {
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 panel_shown() { [ -n "$(timeout 5 xdotool search --onlyvisible --class '^tint2$' 2>/dev/null)" ]; }
 
+# dunst keeps every notification on the screen until it is closed (every time-out 0), so
+# that the test finds them however long it takes to look.
+dunst_config() {
+  printf '%s\n' '[global]' '    font = Noto Sans CJK SC 10' '    idle_threshold = 0' '    history_length = 20' \
+    '[urgency_low]' '    timeout = 0' '[urgency_normal]' '    timeout = 0' '[urgency_critical]' '    timeout = 0'
+}
+
 # The keyring daemon of a desktop login: it creates the login keyring with the password on
 # its standard input, or unlocks it, and serves the Secret Service on the session bus.
 start_desktop() {
@@ -200,6 +215,27 @@ start_desktop() {
   tint2 >"$work/tint2.log" 2>&1 &
   started_pids+=("$!")
   wait_until "the tint2 panel showing" 15 panel_shown
+  dunst_config >"$work/dunstrc" || fail "cannot write dunst's configuration"
+  dunst -config "$work/dunstrc" >"$work/dunst.log" 2>&1 &
+  started_pids+=("$!")
+  wait_until "dunst serving desktop notifications" 15 bus_has_owner org.freedesktop.Notifications
+}
+
+# The notifications dunst holds, "SUMMARY | BODY" a line, into the run's notifications.txt.
+# dunstctl lists only the closed ones (its history), so everything shown is closed first.
+read_notifications() {
+  timeout 10 dunstctl close-all || return 1
+  timeout 10 dunstctl history | jq -r '.data[0][] | "\(.summary.data) | \(.body.data)"' >"$current_run/notifications.txt"
+}
+# True once dunst holds a notification for each won task, with its order number and
+# publisher as the fake platform published them (VK followed by 10000000 + N, 商家N).
+dunst_shows_won() {  # task numbers...
+  local n
+  read_notifications || return 1
+  for n; do
+    grep -q "^维柯抢任务：抢到任务 | 抢到任务：订单号 VK$((10000000 + n))，发布人 商家$n，担保金 10[.]00 元，" \
+      "$current_run/notifications.txt" || return 1
+  done
 }
 
 # The secret the program keeps for the account, read the way any desktop tool reads it.
@@ -344,14 +380,16 @@ icon_shows() { [ "$(icon_colour)" = "$1" ]; }
 
 window_state_is() { timeout 5 xprop -id "$window" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
 
-# The settings as the program's 保存配置 writes them: GBK, CR LF, section 保存配置. With a
-# keyring the file keeps no password.
+# The settings as the program writes them: GBK, CR LF, the section 保存配置 as its button
+# saves it (with a keyring the file keeps no password) and after it the section 通知 as
+# "通知设置..." saves it, asking for desktop notifications only.
 settings_file() {  # password
   printf '%s\n' \
     '[保存配置]' '用户名=demo' "密码=$1" '店铺=1' '小号=e2e_taker' '担保金大于=1' '担保金小于=500' \
     "要抢任务数=$target_count" '收货区0=真' '收货区1=假' '收货区2=假' '收货区3=假' '次数=3' '自动过滤=假' \
     '任务提示=假' '确认支付=假' '马上带字好评=真' '马上不带字好评=真' '一天后带字好评=真' '二天后带字好评=真' \
-    '三天后带字好评=真' '提示音路径=' '过滤内容=' |
+    '三天后带字好评=真' '提示音路径=' '过滤内容=' \
+    '[通知]' 'Webhook=' 'Webhook头=' '邮件服务器=' '邮件用户=' '邮件密码=' '邮件收件人=' '桌面通知=真' '失联分钟=5' |
     sed 's/$/\r/' | iconv -f UTF-8 -t GBK
 }
 write_settings() {
@@ -462,6 +500,7 @@ unexpected=$(requests "$record" "$program_re" | awk '{ print $4 }' |
 [ -z "$unexpected" ] || fail "unexpected requests: $unexpected"
 check_history 商家1 商家2
 cmp -s "$home/Configuration.dll" "$work/Configuration.dll.saved" || fail "the program changed Configuration.dll"
+wait_until "dunst holding a notification for each won task" 10 dunst_shows_won 1 2
 
 # The grabbed count, seen through what it does: Alt+W again must start (the button is
 # idle again) with a new login and clock page, and then no scan at all, since the count
