@@ -3,12 +3,9 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 #include <QResizeEvent>
 
+#include "PluginFiles.h"
 #include "webview/WebViewFactory.h"
 
 namespace velkor::app {
@@ -27,24 +24,14 @@ bool WebViewHost::BrowserCanStart() {
          qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
 }
 
-QString WebViewHost::DefaultPluginPath() {
-  const QDir programDirectory(QCoreApplication::applicationDirPath());
-  const QString beside = programDirectory.filePath(kPluginFile);
-  if (QFileInfo::exists(beside)) return beside;
-  return QDir::cleanPath(programDirectory.filePath(QStringLiteral(VELKOR_WEBVIEW_FROM_BINDIR "/") + kPluginFile));
-}
+QString WebViewHost::DefaultPluginPath() { return PluginFilePath(kPluginFile); }
 
 WebViewHost::NavigateResult WebViewHost::Navigate(const QUrl& url) {
   if (m_view == nullptr) {
     if (m_factory == nullptr) {
-      // The loader is never unloaded: Qt WebEngine cannot be started twice in a process.
-      auto* loader = new QPluginLoader(m_pluginPath, QCoreApplication::instance());
-      m_factory = qobject_cast<webview::WebViewFactory*>(loader->instance());
-      if (m_factory == nullptr) {
-        const QString error = loader->errorString();
-        delete loader;
-        return {false, error.isEmpty() ? QStringLiteral("not a web view plugin: ") + m_pluginPath : error};
-      }
+      const auto plugin = LoadPluginInterface<webview::WebViewFactory>(m_pluginPath, QStringLiteral("web view"));
+      if (plugin.instance == nullptr) return {false, plugin.error};
+      m_factory = plugin.instance;
     }
     m_view = m_factory->CreateView(this);
     m_view->setObjectName(QStringLiteral("网页框1_浏览器"));

@@ -2,11 +2,11 @@
 #include <QApplication>
 #include <memory>
 
-#include "EffectSoundPlayer.h"
 #include "ExitSequence.h"
 #include "FatalErrorHandler.h"
 #include "GbkConversion.h"
 #include "MainWindow.h"
+#include "PluginSoundPlayer.h"
 #include "QtDialogs.h"
 #include "QtEngineEvents.h"
 #include "QtTranslations.h"
@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
 
   tray::TrayIcon trayIcon;
   app::TrayIconPort trayPort(trayIcon);
-  app::EffectSoundPlayer sound;
+  app::PluginSoundPlayer sound;
   app::QtEngineEvents events(window.form(), dialogs, trayPort, sound, places.runDirectory);
   // The events also go out through the channels of the settings' section 通知, which the
   // menu command 通知设置... edits; the channels' secrets are kept apart from the account's.

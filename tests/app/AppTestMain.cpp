@@ -22,6 +22,8 @@ int main(int argc, char* argv[]) {
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+  // The alert sound's audio server is one where nothing listens.
+  qputenv("PULSE_SERVER", QByteArray::fromStdString("unix:" + (runtime / "no-audio-server").string()));
 
   // The web view's browser process refuses to run as root inside its sandbox; tests run
   // it without, on pages of 127.0.0.1 only.
@@ -50,6 +52,7 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeStatisticsWindowTest());
     all.push_back(MakeDesktopFitTest());
     all.push_back(MakeNotificationsWindowTest());
+    all.push_back(MakePluginLoadingTest());
     return all;
   }();
 

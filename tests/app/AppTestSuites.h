@@ -22,5 +22,6 @@ std::unique_ptr<QObject> MakeEngineWindowTest();
 std::unique_ptr<QObject> MakeStatisticsWindowTest();
 std::unique_ptr<QObject> MakeDesktopFitTest();
 std::unique_ptr<QObject> MakeNotificationsWindowTest();
+std::unique_ptr<QObject> MakePluginLoadingTest();
 
 }  // namespace velkor::app::testing

@@ -51,6 +51,7 @@ struct EngineProgram {
     exit = std::make_unique<ExitSequence>(fixture.window(), tray, work(), 1ms);
     statistics =
         std::make_unique<StatisticsWindowOpener>(fixture.window(), [this] { return engine->StatisticsSnapshot(); });
+    statistics->SetPluginPath(QStringLiteral(VELKOR_STATISTICS_WINDOW_PLUGIN));
     QObject::connect(&fixture.window(), &MainWindow::startClicked, [this] { work().OnStartClicked(); });
     QObject::connect(&fixture.window(), &MainWindow::grabbedCountEdited,
                      [this](const QString& text) { engine->SetGrabbedCountText(ToGbk(text)); });
@@ -96,9 +97,9 @@ struct EngineProgram {
   std::unique_ptr<StatisticsWindowOpener> statistics;
 };
 
-// A figure of the statistics window as a number; -1 when it shows none.
-long long FigureValue(const StatisticsWindow& window, const char* name) {
-  const QLabel* label = window.Figure(QString::fromLatin1(name));
+// A figure of the statistics window (its value label, by object name) as a number; -1 when it shows none.
+long long FigureValue(const QWidget& window, const char* name) {
+  const auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
   bool ok = false;
   const long long value = label == nullptr ? -1 : label->text().toLongLong(&ok);
   return ok ? value : -1;
@@ -224,14 +225,14 @@ class EngineWindowTest : public QObject {
     QVERIFY(program.statistics->window() == nullptr);
 
     program.fixture.window().form().statisticsAction->trigger();
-    StatisticsWindow* window = program.statistics->window();
+    QWidget* window = program.statistics->window();
     QVERIFY(window != nullptr);
     QVERIFY(window->isVisible());
     QVERIFY(window->isWindow());
     QCOMPARE(window->windowTitle(), QStringLiteral("运行统计"));
     // Live: the polls of the scan under way, counted up again at the next refresh.
     const long long polls = FigureValue(*window, "polls");
-    QVERIFY2(polls > 0, qPrintable(window->Figure(QStringLiteral("polls"))->text()));
+    QVERIFY2(polls > 0, qPrintable(window->findChild<QLabel*>(QStringLiteral("polls"))->text()));
     QTRY_VERIFY_WITH_TIMEOUT(FigureValue(*window, "polls") > polls, 5000);
 
     // A won task ends the run at its target; the window keeps the run's figures, and its
@@ -249,7 +250,7 @@ class EngineWindowTest : public QObject {
     program.fixture.window().form().statisticsAction->trigger();
     QCOMPARE(program.statistics->window(), window);
     QVERIFY(window->isVisible());
-    QCOMPARE(program.fixture.window().findChildren<StatisticsWindow*>().size(), 1);
+    QCOMPARE(program.fixture.window().findChildren<QWidget*>(QStringLiteral("statisticsWindow")).size(), 1);
   }
 };
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "app/StatisticsWindow.h"
 #include "bench/BenchEvents.h"
 #include "bench/BenchRun.h"
 #include "engine/Engine.h"
+#include "statisticswindow/StatisticsWindow.h"
 #include "support/TempDir.h"
 #include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
   engine.work().RequestStop();
   engine.work().JoinWork();
 
-  app::StatisticsWindow window([&engine] { return engine.StatisticsSnapshot(); });
+  statisticswindow::StatisticsWindow window([&engine] { return engine.StatisticsSnapshot(); });
   window.resize(900, 640);
   window.show();
   window.Refresh();

@@ -9,13 +9,14 @@
 #include <QValueAxis>
 
 #include "AppTestSuites.h"
-#include "app/StatisticsWindow.h"
+#include "statisticswindow/StatisticsWindow.h"
 
 namespace velkor::app::testing {
 
 namespace {
 
 using statistics::Snapshot;
+using statisticswindow::StatisticsWindow;
 using std::chrono::microseconds;
 
 Snapshot ExampleSnapshot() {

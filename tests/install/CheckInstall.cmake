@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
 # cmake -P: installs BUILD_DIR into a fresh PREFIX, then checks that every expected file
-# is there, that the programs run, that ring.wav is where the run directory looks for it,
-# that each theme PNG has the size of its folder and that the desktop entry starts the
-# program with its icon. Lists arrive joined by "|".
+# is there, that the programs run, that ring.wav and the window's plugins are where the
+# programs look for them, that each theme PNG has the size of its folder and that the
+# desktop entry starts the program with its icon. Lists arrive joined by "|".
 cmake_minimum_required(VERSION 3.25)
 
-foreach(list IN ITEMS EXPECTED PROGRAMS THEME_ICONS)
+foreach(list IN ITEMS EXPECTED PROGRAMS THEME_ICONS PLUGINS)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
@@ -67,6 +67,13 @@ else()
     fail("installed ring.wav differs from the built one")
   endif()
 endif()
+
+# Where the installed window looks for the plugins it loads on first use.
+foreach(plugin IN LISTS PLUGINS)
+  if(NOT EXISTS "${PREFIX}/${BINDIR}/${PLUGINS_FROM_BINDIR}/${plugin}")
+    fail("the window looks for ${plugin} in ${PREFIX}/${BINDIR}/${PLUGINS_FROM_BINDIR}, where it was not installed")
+  endif()
+endforeach()
 
 # PNG: the signature, then IHDR with width and height as 32-bit big-endian numbers.
 foreach(relative IN LISTS THEME_ICONS)

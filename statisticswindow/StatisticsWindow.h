@@ -14,7 +14,7 @@ class QLabel;
 class QLineSeries;
 class QValueAxis;
 
-namespace velkor::app {
+namespace velkor::statisticswindow {
 
 // The live window "运行统计": the figures of the current run in labelled rows and a plot
 // of the polls per second and the tasks won over the run, read from a snapshot once a
@@ -58,4 +58,4 @@ class StatisticsWindow : public QWidget {
   QValueAxis* m_winsAxis = nullptr;
 };
 
-}  // namespace velkor::app
+}  // namespace velkor::statisticswindow

@@ -19,7 +19,7 @@
 #include "statistics/NumberText.h"
 #include "statistics/SummaryLine.h"
 
-namespace velkor::app {
+namespace velkor::statisticswindow {
 
 namespace {
 
@@ -272,4 +272,4 @@ void StatisticsWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
-}  // namespace velkor::app
+}  // namespace velkor::statisticswindow
