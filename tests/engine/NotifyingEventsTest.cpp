@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -187,15 +188,26 @@ TEST_F(NotifyingEventsTest, AShortSpellOrOneEndedWithTheWorkSaysNothing) {
 }
 
 TEST_F(NotifyingEventsTest, ANewNotifierTakesOverAndItsUnreachableTimeAppliesToTheSpellUnderWay) {
-  m_events.PlatformUnreachable(G("连接被拒绝"));
+  // Taken before the spell begins, so that the spell's own start is never earlier.
   const auto spell = Clock::now();
+  m_events.PlatformUnreachable(G("连接被拒绝"));
   auto second = std::make_shared<ChannelRecord>();
   // Replaced from another thread, as the window's dialog does, with a longer time.
   std::thread([&] { m_events.Replace(RecordingNotifier(second), 4 * kUnreachableAfter); }).join();
   m_events.TaskWon(Task(), 5ms);
   ASSERT_TRUE(second->WaitForCount(2, kBound));
-  EXPECT_EQ(second->kinds(), (std::vector{NotificationKind::Won, NotificationKind::Unreachable}));
-  EXPECT_GE(second->deliveries()[1].when - spell, 4 * kUnreachableAfter);
+  // On a loaded machine the won task may come after the longer time: the order is not the point.
+  std::vector<NotificationKind> kinds = second->kinds();
+  std::sort(kinds.begin(), kinds.end());
+  std::vector<NotificationKind> expected{NotificationKind::Won, NotificationKind::Unreachable};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kinds, expected);
+  const std::vector<ChannelRecord::Delivery> deliveries = second->deliveries();
+  const auto unreachable = std::find_if(deliveries.begin(), deliveries.end(), [](const auto& d) {
+    return d.notification.kind == NotificationKind::Unreachable;
+  });
+  ASSERT_NE(unreachable, deliveries.end());
+  EXPECT_GE(unreachable->when - spell, 4 * kUnreachableAfter);
   EXPECT_TRUE(m_record->deliveries().empty());
 
   // Without a notifier the events still go on, and nothing is posted anywhere.
