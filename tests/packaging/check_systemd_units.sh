@@ -71,12 +71,14 @@ check "the template with the clock drop-in" "${analyze[@]}" verify "$with_clock/
 
 check "the user unit" "${user_env[@]}" "${analyze[@]}" --user verify "$user_unit"
 
-# The unit as systemd resolves it (its debug output dumps the loaded unit): each
-# "Name: value" line given must be there.
+# The unit as systemd resolves it (at the debug level verify dumps the loaded unit on
+# standard output): each "Name: value" line given must be there. The debug log goes to
+# standard error and is left out: mixed into the same pipe, it could land inside a line
+# of the dump, which standard output writes in blocks.
 resolved() {
   local unit=$1; shift
   local dump
-  dump=$(SYSTEMD_LOG_LEVEL=debug "$@" verify "$unit" 2>&1 | sed -n '/^\t-> Unit /,$p') || true
+  dump=$(SYSTEMD_LOG_LEVEL=debug "$@" verify "$unit" 2>/dev/null | sed -n '/^\t-> Unit /,$p') || true
   printf '%s\n' "$dump"
 }
 expect_resolved() {
