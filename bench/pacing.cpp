@@ -33,6 +33,7 @@
 
 #include "bench/BenchEvents.h"
 #include "bench/BenchRun.h"
+#include "bench/PacingFigures.h"
 #include "engine/Engine.h"
 #include "tools/fake-platform/FakePlatform.h"
 #include "tools/fake-platform/ThrottleModel.h"
@@ -40,23 +41,14 @@
 namespace {
 
 using namespace velkor;
+using bench::Late;
+using bench::Name;
+using bench::Pacing;
+using bench::Percentile;
+using bench::ReadNumber;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
-
-enum class Pacing { Smart, Adaptive, Fixed };
-
-const char* Name(Pacing pacing) {
-  switch (pacing) {
-    case Pacing::Smart:
-      return "smart";
-    case Pacing::Adaptive:
-      return "adaptive";
-    case Pacing::Fixed:
-      return "fixed 0.1 s";
-  }
-  return "";
-}
 
 struct Conditions {
   double seconds = 180;      // measured, after the learning
@@ -84,13 +76,6 @@ struct Row {
   double pollsPerSecond = 0;
   long long gapMs = -1;  // adaptive: the gap learned, at the end
 };
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
-  return v[std::min(i, v.size() - 1)];
-}
 
 // The streaks of throttle pages in [from, to): with a penalty one trip of the limit costs a
 // page at every pause until the penalty ends, so the pages alone do not say how often the
@@ -231,19 +216,6 @@ void Race(Row& row, const Conditions& c, const std::filesystem::path& runDirecto
     row.gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(figures.pacingGap).count();
   }
   std::filesystem::remove_all(runDirectory);
-}
-
-std::string Late(double ms) {
-  if (!std::isfinite(ms)) return "inf";
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.0f", ms);
-  return text;
-}
-
-bool ReadNumber(const char* text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text, &end);
-  return end != text && *end == '\0' && out >= 0;
 }
 
 int Usage() {

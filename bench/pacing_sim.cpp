@@ -23,29 +23,21 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/PacingFigures.h"
 #include "grabbing/AdaptivePacing.h"
 #include "tools/fake-platform/ThrottleModel.h"
 
 namespace {
 
 using namespace velkor;
+using bench::Late;
+using bench::Name;
+using bench::Pacing;
+using bench::Percentile;
+using bench::ReadNumber;
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::steady_clock::time_point;
 using Ms = std::chrono::duration<double, std::milli>;
-
-enum class Mode { Smart, Adaptive, Fixed };
-
-const char* Name(Mode mode) {
-  switch (mode) {
-    case Mode::Smart:
-      return "smart";
-    case Mode::Adaptive:
-      return "adaptive";
-    case Mode::Fixed:
-      return "fixed 0.1 s";
-  }
-  return "";
-}
 
 struct Conditions {
   double minutes = 30;
@@ -72,14 +64,7 @@ struct Figures {
   int logLines = 0;           // adaptive only: gap changes worth a log line
 };
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
-  return v[std::min(i, v.size() - 1)];
-}
-
-Figures Run(Mode mode, fake::ThrottleLimit limit, const Conditions& c) {
+Figures Run(Pacing mode, fake::ThrottleLimit limit, const Conditions& c) {
   std::mt19937 random(c.seed);
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
   const TimePoint start{};
@@ -105,14 +90,14 @@ Figures Run(Mode mode, fake::ThrottleLimit limit, const Conditions& c) {
   int throttles = 0;
   const double learnEndMs = c.learnMinutes * 60000.0;
   while (msOf(now) < endMs) {
-    if (mode == Mode::Adaptive) advance(static_cast<double>(pacing.WaitBeforePoll().count()));
-    if (mode == Mode::Adaptive) pacing.PollSent();
+    if (mode == Pacing::Adaptive) advance(static_cast<double>(pacing.WaitBeforePoll().count()));
+    if (mode == Pacing::Adaptive) pacing.PollSent();
     const double rtt = c.rttMs + uniform(-c.jitterMs, c.jitterMs);
     const double arrivalMs = msOf(now) + rtt / 2;
     const bool throttled = platform.Throttles("s", true, at(arrivalMs));
     advance(rtt);
     ++polls;
-    if (mode == Mode::Adaptive) {
+    if (mode == Pacing::Adaptive) {
       pacing.PollAnswered(throttled ? grabbing::PollOutcome::Throttled : grabbing::PollOutcome::Clean);
       if (pacing.TakeChange()) ++f.logLines;
     }
@@ -122,7 +107,7 @@ Figures Run(Mode mode, fake::ThrottleLimit limit, const Conditions& c) {
       } else {
         ++throttles;
       }
-      advance(mode == Mode::Fixed ? c.fixedDelayMs : c.throttlePauseMs);
+      advance(mode == Pacing::Fixed ? c.fixedDelayMs : c.throttlePauseMs);
       continue;
     }
     advance(c.handlerMs);
@@ -148,21 +133,8 @@ Figures Run(Mode mode, fake::ThrottleLimit limit, const Conditions& c) {
   f.p95Ms = Percentile(reaction, 0.95);
   f.throttlesPerMinute = throttles / std::max(c.minutes - c.learnMinutes, 1e-9);
   f.pollsPerSecond = static_cast<double>(polls) / (msOf(now) / 1000.0);
-  if (mode == Mode::Adaptive) f.finalGapMs = pacing.Gap().count();
+  if (mode == Pacing::Adaptive) f.finalGapMs = pacing.Gap().count();
   return f;
-}
-
-std::string Late(double ms) {
-  if (!std::isfinite(ms)) return "inf";
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.0f", ms);
-  return text;
-}
-
-bool ReadNumber(const char* text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text, &end);
-  return end != text && *end == '\0' && out >= 0;
 }
 
 }  // namespace
@@ -218,7 +190,7 @@ int main(int argc, char** argv) {
   if (limits.empty()) limits = {{"10/1", {10, 1000ms}}, {"30/3", {30, 3000ms}}};
   for (const Limit& l : limits) {
     for (const auto penalty : {0ms, 10000ms}) {
-      for (const Mode mode : {Mode::Smart, Mode::Adaptive, Mode::Fixed}) {
+      for (const Pacing mode : {Pacing::Smart, Pacing::Adaptive, Pacing::Fixed}) {
         fake::ThrottleLimit limit = l.limit;
         limit.penalty = penalty;
         const Figures f = Run(mode, limit, c);
@@ -228,7 +200,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(penalty.count() / 1000), Name(mode), caught, Late(f.medianMs).c_str(),
                     Late(f.p95Ms).c_str(), f.throttlesPerMinute, f.learningThrottles, f.pollsPerSecond,
                     f.finalGapMs >= 0 ? std::to_string(f.finalGapMs).c_str() : "-",
-                    mode == Mode::Adaptive ? std::to_string(f.logLines).c_str() : "-");
+                    mode == Pacing::Adaptive ? std::to_string(f.logLines).c_str() : "-");
       }
     }
   }
