@@ -19,6 +19,7 @@
 #include "RecordingSound.h"
 #include "RecordingTray.h"
 #include "TypeText.h"
+#include "EngineAtHand.h"
 #include "WindowFixture.h"
 #include "app/ExitSequence.h"
 #include "app/GbkConversion.h"
@@ -38,15 +39,8 @@ using namespace std::chrono_literals;
 // The program's pieces around the real engine, with short waits and a recorded clock.
 struct EngineProgram {
   EngineProgram() {
-    engine::EngineConfig config;
-    config.baseUrl = platform.baseUrl();
-    config.runDirectory = fixture.runDirectory();
-    config.request.timeout = 2s;
-    config.pacing.throttlePause = 20ms;
-    config.pacing.perDelaySecond = 10ms;
-    config.pacing.idlePassPause = 5ms;
-    config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
-    engine = std::make_unique<engine::Engine>(events, fixture.live(), std::move(config), clock);
+    engine = std::make_unique<engine::Engine>(events, fixture.live(),
+                                              ShortWaitsConfig(platform.baseUrl(), fixture.runDirectory()), clock);
     engine->LoadPublisherHistory();
     exit = std::make_unique<ExitSequence>(fixture.window(), tray, work(), 1ms);
     statistics =
@@ -66,19 +60,10 @@ struct EngineProgram {
 
   [[nodiscard]] engine::StartStop& work() { return engine->work(); }
 
-  // An account the platform knows, Taobao, zone 0, the first praise mode, any deposit.
+  // The working account, with the alert sound on.
   void FillWorkingSettings(const QString& target) {
     const auto& form = fixture.window().form();
-    TypeText(form.userName, QStringLiteral("demo"));
-    TypeText(form.password, QStringLiteral("demo123"));
-    TypeText(form.takerAccount, QStringLiteral("buyer"));
-    TypeText(form.depositMin, QStringLiteral("0"));
-    TypeText(form.depositMax, QStringLiteral("1000"));
-    TypeText(form.targetCount, target);
-    TypeText(form.perPublisherLimit, QStringLiteral("5"));
-    form.shopArea->setCurrentIndex(1);
-    form.zones->item(0)->setCheckState(Qt::Checked);
-    form.praiseNowText->setChecked(true);
+    testing::FillWorkingSettings(form, target);
     form.soundAlert->setChecked(true);
   }
 

@@ -20,6 +20,7 @@
 #include "RecordingSound.h"
 #include "RecordingTray.h"
 #include "TypeText.h"
+#include "EngineAtHand.h"
 #include "WindowFixture.h"
 #include "app/NotifySettingsDialog.h"
 #include "app/QtEngineEvents.h"
@@ -39,14 +40,8 @@ using namespace std::chrono_literals;
 // The program's pieces as main() puts them together, with short waits and a recorded clock.
 struct NotifyingProgram {
   NotifyingProgram() {
-    engine::EngineConfig config;
-    config.baseUrl = platform.baseUrl();
-    config.runDirectory = fixture.runDirectory();
-    config.request.timeout = 2s;
-    config.pacing.throttlePause = 20ms;
-    config.pacing.idlePassPause = 5ms;
-    config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
-    engine = std::make_unique<engine::Engine>(notifying, fixture.live(), std::move(config), clock);
+    engine = std::make_unique<engine::Engine>(notifying, fixture.live(),
+                                              ShortWaitsConfig(platform.baseUrl(), fixture.runDirectory()), clock);
     engine->LoadPublisherHistory();
     QObject::connect(&fixture.window(), &MainWindow::startClicked, [this] { engine->work().OnStartClicked(); });
   }
@@ -58,20 +53,8 @@ struct NotifyingProgram {
     engine.reset();
   }
 
-  // An account the platform knows, Taobao, zone 0, the first praise mode, a target of one.
-  void FillWorkingSettings() {
-    const auto& form = fixture.window().form();
-    TypeText(form.userName, QStringLiteral("demo"));
-    TypeText(form.password, QStringLiteral("demo123"));
-    TypeText(form.takerAccount, QStringLiteral("buyer"));
-    TypeText(form.depositMin, QStringLiteral("0"));
-    TypeText(form.depositMax, QStringLiteral("1000"));
-    TypeText(form.targetCount, QStringLiteral("1"));
-    TypeText(form.perPublisherLimit, QStringLiteral("5"));
-    form.shopArea->setCurrentIndex(1);
-    form.zones->item(0)->setCheckState(Qt::Checked);
-    form.praiseNowText->setChecked(true);
-  }
+  // The working account with a target of one.
+  void FillWorkingSettings() { testing::FillWorkingSettings(fixture.window().form(), QStringLiteral("1")); }
 
   void AddTask() {
     fake::TaskSpec task;
