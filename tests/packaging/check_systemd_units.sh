@@ -81,24 +81,41 @@ resolved() {
   dump=$(SYSTEMD_LOG_LEVEL=debug "$@" verify "$unit" 2>/dev/null | sed -n '/^\t-> Unit /,$p') || true
   printf '%s\n' "$dump"
 }
-expect_resolved() {
-  local what=$1 dump=$2; shift 2
+missing_line() {  # dump line...: the first line the dump lacks; nothing when it has them all
+  local dump=$1; shift
   for line in "$@"; do
-    printf '%s\n' "$dump" | grep -qxF -- "$line" || fail "$what: resolved without the line '$line'"
+    printf '%s\n' "$dump" | grep -qxF -- "$line" || { printf '%s' "$line"; return; }
   done
 }
-account=$(resolved "$prefix/$system_units/velkor-grab@alice.service" "${analyze[@]}")
-expect_resolved "the template for account alice" "$account" \
+# what unit command... -- line...: sets $dump to the unit as resolved. On a loaded machine
+# the dump has come out cut short now and then (twice in CI, never when run alone), so a
+# dump that lacks a line is asked for again; a line missing three times is a fault.
+expect_resolved() {
+  local what=$1 unit=$2; shift 2
+  local command=()
+  while [ "$1" != "--" ]; do command+=("$1"); shift; done
+  shift
+  local attempt missing
+  for attempt in 1 2 3; do
+    dump=$(resolved "$unit" "${command[@]}")
+    missing=$(missing_line "$dump" "$@")
+    [ -z "$missing" ] && return 0
+    echo "attempt $attempt: $what: resolved without the line '$missing' ($(printf '%s\n' "$dump" | wc -l) lines)" >&2
+  done
+  printf '%s\n' "$dump" | tail -n 20 >&2
+  fail "$what: resolved without the line '$missing'"
+}
+expect_resolved "the template for account alice" "$prefix/$system_units/velkor-grab@alice.service" \
+  "${analyze[@]}" -- \
   $'\t\t\tCommand Line: '"$program" $'\t\tUser: velkor' $'\t\tStateDirectory: velkor/alice' \
   $'\t\tEnvironment: VELKOR_HOME=/var/lib/velkor/alice' $'\t\tWorkingDirectory: /var/lib/velkor/alice' \
   $'\t\tRestart: on-failure' $'\t\tStandardOutput: journal' $'\t\tProtectClock: yes' $'\t\tCapabilityBoundingSet: '
-account_clock=$(resolved "$with_clock/velkor-grab@alice.service" "${analyze[@]}")
-expect_resolved "the template with the clock drop-in" "$account_clock" \
+expect_resolved "the template with the clock drop-in" "$with_clock/velkor-grab@alice.service" "${analyze[@]}" -- \
   $'\t\tProtectClock: no' $'\t\tCapabilityBoundingSet: cap_sys_time' $'\t\tAmbientCapabilities: cap_sys_time' \
   $'\t\tUser: velkor' $'\t\tEnvironment: VELKOR_HOME=/var/lib/velkor/alice'
-session=$(resolved "$user_unit" "${user_env[@]}" "${analyze[@]}" --user)
-expect_resolved "the user unit" "$session" $'\t\t\tCommand Line: '"$program" $'\t\tRestart: on-failure' \
-  $'\t\tUMask: 0077'
+expect_resolved "the user unit" "$user_unit" "${user_env[@]}" "${analyze[@]}" --user -- \
+  $'\t\t\tCommand Line: '"$program" $'\t\tRestart: on-failure' $'\t\tUMask: 0077'
+session=$dump
 # The user unit leaves the run directory to the program, as the desktop program does.
 ! printf '%s\n' "$session" | grep -q 'VELKOR_HOME' || fail "the user unit sets VELKOR_HOME"
 
