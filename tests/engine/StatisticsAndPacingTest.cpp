@@ -143,5 +143,37 @@ TEST_F(StatisticsAndPacingTest, SmartPacingLearnsNothing) {
   EXPECT_EQ(m_engine->StatisticsSnapshot().pacingGap.count(), 0);
 }
 
+// One pacing for the whole run of the program: a new Start (as a re-login) polls with the gap
+// already learned instead of learning it again through throttle pages.
+TEST_F(StatisticsAndPacingTest, TheLearnedGapOutlivesTheWork) {
+  // A window shorter than the pause after a throttle page, so that each page ends its streak.
+  m_platform.SetThrottle({.requests = 2, .window = 25ms});
+  m_settings.Edit([](settings::Settings& s) {
+    s.adaptivePacing = true;
+    s.targetCount = "9";
+  });
+  ASSERT_TRUE(RunUntil([&] { return m_engine->StatisticsSnapshot().pacingGap >= 8ms; }));
+  const auto learned = m_engine->StatisticsSnapshot().pacingGap;
+
+  m_platform.SetThrottle({});  // the limit is gone: nothing new to learn in this run
+  const std::size_t throttledBefore = m_platform.ThrottledAnswers();
+  m_platform.ClearRequests();
+  const std::string zone0 = fake::FakePlatform::ListTarget(1, 0, "2010621");
+  const std::string zone1 = fake::FakePlatform::ListTarget(1, 1, "2010621");
+  const auto lists = [&] {
+    std::vector<fake::RecordedRequest> found;
+    for (auto& r : m_platform.Requests())
+      if (r.target == zone0 || r.target == zone1) found.push_back(std::move(r));
+    return found;
+  };
+  ASSERT_TRUE(RunUntil([&] { return lists().size() >= 6; }));
+  const std::vector<fake::RecordedRequest> polls = lists();
+  EXPECT_EQ(m_platform.ThrottledAnswers(), throttledBefore);
+  for (std::size_t i = 1; i < polls.size(); ++i) {
+    // Back to back on loopback they come well under a millisecond apart.
+    EXPECT_GE(polls[i].arrival - polls[i - 1].arrival, learned * 3 / 4) << "poll " << i;
+  }
+}
+
 }  // namespace
 }  // namespace velkor::engine
