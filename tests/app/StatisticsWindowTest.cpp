@@ -9,6 +9,7 @@
 #include <QValueAxis>
 
 #include "AppTestSuites.h"
+#include "support/KnownSnapshot.h"
 #include "statisticswindow/StatisticsWindow.h"
 
 namespace velkor::app::testing {
@@ -19,25 +20,11 @@ using statistics::Snapshot;
 using statisticswindow::StatisticsWindow;
 using std::chrono::microseconds;
 
+// The known ten-minute run, with an unknown count apart from the failures' (both show as
+// plain numbers here), the adaptive pacing's figures and a plot long enough for a dip.
 Snapshot ExampleSnapshot() {
-  Snapshot s;
-  s.elapsed = microseconds(605'250'000);
-  s.polls = 18000;
-  s.pollsPerSecondLast10s = 31.04;
-  s.pollsPerSecondRun = 29.74;
-  s.throttlePages = 3;
-  s.backoff = microseconds(6'000'000);
-  s.transportFailures = 1;
-  s.tasksSeen = 820;
-  s.tasksOffered = 40;
-  s.tasksJudged = 38;
-  s.refused = {2, 3, 5};
-  s.acceptRequests = 28;
-  s.won = 20;
-  s.lost = 7;
+  Snapshot s = velkor::testing::KnownSnapshot();
   s.unknown = 11;
-  s.roundTrip = {17999, microseconds(505'000'000), microseconds(28'130), microseconds(41'000)};
-  s.reaction = {28, microseconds(1'120'000), microseconds(35'200), microseconds(60'300)};
   s.pacingGap = microseconds(12'500);
   s.pacingLearnedRate = 30.54;
   s.series = {{1, 30, 0}, {2, 31, 0}, {3, 29, 1}, {4, 0, 1}, {5, 12.5, 3}};

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "KnownSnapshot.h"
+#include "support/KnownSnapshot.h"
 #include "statistics/MetricsServer.h"
 #include "statistics/PrometheusText.h"
 
@@ -16,7 +16,7 @@ namespace {
 TEST(MetricsServerTest, ServesTheCurrentSnapshotAtMetrics) {
   std::atomic<int> asked{0};
   MetricsServer server([&asked] {
-    Snapshot s = testing::KnownSnapshot();
+    Snapshot s = velkor::testing::KnownSnapshot();
     s.polls = static_cast<std::uint64_t>(++asked);
     return s;
   });
@@ -30,7 +30,7 @@ TEST(MetricsServerTest, ServesTheCurrentSnapshotAtMetrics) {
     ASSERT_TRUE(response) << httplib::to_string(response.error());
     EXPECT_EQ(response->status, 200);
     EXPECT_EQ(response->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
-    Snapshot expected = testing::KnownSnapshot();
+    Snapshot expected = velkor::testing::KnownSnapshot();
     expected.polls = static_cast<std::uint64_t>(i);
     EXPECT_EQ(response->body, PrometheusText(expected));
   }

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "KnownSnapshot.h"
+#include "support/KnownSnapshot.h"
 #include "support/ManualClock.h"
 #include "statistics/PrometheusText.h"
 #include "statistics/RunStatistics.h"
@@ -84,7 +84,7 @@ velkor_pacing_learned_polls_per_second 0
 )";
 
 TEST(PrometheusTextTest, KnownSnapshotGivesExactlyThisText) {
-  EXPECT_EQ(PrometheusText(testing::KnownSnapshot()), kKnownText);
+  EXPECT_EQ(PrometheusText(velkor::testing::KnownSnapshot()), kKnownText);
 }
 
 TEST(PrometheusTextTest, QuantilesOfNothingAreNaNAndSumsZero) {
@@ -96,7 +96,7 @@ TEST(PrometheusTextTest, QuantilesOfNothingAreNaNAndSumsZero) {
 
 // Snapshots that stress the number forms: nothing yet, a real run, huge and tiny values.
 std::vector<Snapshot> SampleSnapshots() {
-  std::vector<Snapshot> snapshots = {Snapshot{}, testing::KnownSnapshot()};
+  std::vector<Snapshot> snapshots = {Snapshot{}, velkor::testing::KnownSnapshot()};
   velkor::testing::ManualClock clock;
   RunStatistics stats(clock);
   for (int i = 0; i < 1000; ++i) {
@@ -106,7 +106,7 @@ std::vector<Snapshot> SampleSnapshots() {
   }
   stats.SetPacing(microseconds(1), 1e-7);
   snapshots.push_back(stats.TakeSnapshot());
-  Snapshot huge = testing::KnownSnapshot();
+  Snapshot huge = velkor::testing::KnownSnapshot();
   huge.polls = UINT64_MAX;
   huge.pollsPerSecondRun = 1e300;
   huge.roundTrip.sum = microseconds(INT64_MAX);

@@ -2,7 +2,7 @@
 // The one-line summary of the headless runner, byte for byte.
 #include <gtest/gtest.h>
 
-#include "KnownSnapshot.h"
+#include "support/KnownSnapshot.h"
 #include "statistics/SummaryLine.h"
 
 namespace velkor::statistics {
@@ -11,7 +11,7 @@ namespace {
 using std::chrono::microseconds;
 
 TEST(SummaryLineTest, ShowsEveryFigureOfAKnownSnapshot) {
-  EXPECT_EQ(SummaryLine(testing::KnownSnapshot()),
+  EXPECT_EQ(SummaryLine(velkor::testing::KnownSnapshot()),
             "运行 0:10:05 | 轮询 18000次 近10秒 31.0次/秒 全程 29.7次/秒 | 限流页 3 退避 6.0秒 | 网络失败 1 | "
             "任务 发现 820 待接 40 判定 38 | 拒绝 黑名单 2 日限 3 担保金 5 | 接手请求 28 抢到 20 没抢到 7 未知 1 | "
             "往返 中位 28.1毫秒 P95 41.0毫秒 | 反应 中位 35.2毫秒 P95 60.3毫秒");

@@ -3,13 +3,13 @@
 
 #include "statistics/Snapshot.h"
 
-namespace velkor::statistics::testing {
+namespace velkor::testing {
 
 // A run of ten minutes with every figure set to a different value, so that a figure shown
 // in the place of another is caught.
-inline Snapshot KnownSnapshot() {
+inline statistics::Snapshot KnownSnapshot() {
   using std::chrono::microseconds;
-  Snapshot s;
+  statistics::Snapshot s;
   s.elapsed = microseconds(605'250'000);
   s.polls = 18000;
   s.pollsPerSecondLast10s = 31.04;
@@ -31,4 +31,4 @@ inline Snapshot KnownSnapshot() {
   return s;
 }
 
-}  // namespace velkor::statistics::testing
+}  // namespace velkor::testing
