@@ -12,6 +12,7 @@
 #include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "StatisticsWindowOpener.h"
+#include "StopSignals.h"
 #include "TrayAvailability.h"
 #include "TrayIconPort.h"
 #include "WindowNotifications.h"
@@ -116,6 +117,9 @@ int main(int argc, char* argv[]) {
   QObject::connect(&trayIcon, &tray::TrayIcon::restoreRequested, &window, &app::MainWindow::RestoreFromTray);
   QObject::connect(&trayIcon, &tray::TrayIcon::minimiseRequested, &window, &app::MainWindow::MinimiseFromTray);
   QObject::connect(&exitSequence, &app::ExitSequence::finished, &application, [] { QCoreApplication::exit(0); });
+  // A logout, Ctrl-C or a closed terminal ends the program as closing the window does.
+  app::StopSignals stopSignals;
+  QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &exitSequence, &app::ExitSequence::Begin);
 
   window.show();
   return QApplication::exec();
