@@ -73,6 +73,7 @@ case "$e2e_case" in
       echo "desktop_e2e: the weston module velkor-e2e-driver.so was not built (libweston-10-dev); skipped"
       exit 77
     fi
+    weston_driver=$(realpath "$weston_driver")  # weston looks for a relative name among its own
     if ! compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null; then
       echo "desktop_e2e: Qt's Wayland platform (qt6-wayland) is not installed; skipped"
       exit 77
@@ -104,6 +105,7 @@ desktop_home() {
 
 if [ -z "${VELKOR_E2E_WORK:-}" ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/velkor-e2e.XXXXXX") || exit 1
+  mkdir -p "$work/user" && mkdir -m 700 "$work/user/runtime" || exit 1
   desktop_home "$work"
   # Only the test's own desktop: no display, session or bus of the caller's is inherited.
   env -u DISPLAY -u WAYLAND_DISPLAY -u SESSION_MANAGER -u DBUS_SESSION_BUS_ADDRESS -u XDG_SESSION_ID \
@@ -127,7 +129,6 @@ started=${EPOCHSECONDS}
 
 home="$work/home"  # VELKOR_HOME, the program's run directory
 mkdir -p "$home/LOG" "$work/user/config" "$work/user/cache" "$work/user/data"
-mkdir -m 700 "$work/user/runtime"
 desktop_home "$work"
 
 started_pids=()
@@ -524,9 +525,11 @@ settings_file() {  # password
     "要抢任务数=$target_count" '收货区0=真' '收货区1=假' '收货区2=假' '收货区3=假' '次数=3' '自动过滤=假' \
     '任务提示=假' '确认支付=假' '马上带字好评=真' '马上不带字好评=真' '一天后带字好评=真' '二天后带字好评=真' \
     '三天后带字好评=真' '提示音路径=' '过滤内容=' \
-    '[通知]' 'Webhook=' 'Webhook头=' '邮件服务器=' '邮件用户=' '邮件密码=' '邮件收件人=' '桌面通知=真' '失联分钟=5' |
+    '[通知]' 'Webhook=' 'Webhook头=' '邮件服务器=' '邮件用户=' '邮件密码=' '邮件收件人=' "桌面通知=$desktop_notices" \
+    '失联分钟=5' |
     sed 's/$/\r/' | iconv -f UTF-8 -t GBK
 }
+desktop_notices=真  # 假 where no notification service runs (weston)
 write_settings() {
   settings_file demo123 >"$home/Configuration.dll" || fail "cannot write Configuration.dll"
   settings_file "" >"$work/Configuration.dll.saved" || fail "cannot write the expected Configuration.dll"
@@ -820,9 +823,14 @@ wayland_run() {
   [ "$accepts" = "GET /platform/k_jieshou.asp?id=1;GET /platform/k_jieshou.asp?id=2;" ] ||
     fail "the accepts were not those of tasks 1 and 2, in order: $accepts"
 
-  # From 开始工作 on to the log (清空记录, then the log), all of it copied.
-  drive "keys $key_tab $key_tab $key_ctrl+$key_a $key_ctrl+$key_c" >/dev/null
-  wait_until "the activity log on the clipboard" 10 log_copied
+  # On through the page's controls until the one focused is the log, all of it copied.
+  local step
+  for step in 1 2 3 4 5 6; do
+    drive "keys $key_ctrl+$key_a $key_ctrl+$key_c" >/dev/null
+    wait_until "the copy on the clipboard" 5 clipboard_read
+    grep -q '准备就绪' "$run/log.txt" && break
+    drive "keys $key_tab" >/dev/null
+  done
   grep -q '^系统托盘不可用，本程序不显示托盘图标' "$run/log.txt" ||
     fail "the log has no notice of the missing tray: $(head -n 5 "$run/log.txt")"
   grep -q '准备就绪，开始扫描' "$run/log.txt" || fail "the log has no ready line: $(head -n 5 "$run/log.txt")"
@@ -834,13 +842,16 @@ wayland_run() {
   [ "$won" = "won: 1 2" ] || fail "the platform counts other wins: '$won'"
   echo "desktop_e2e: run 5 passed: the Wayland window showed, Alt+W won 2 tasks, the log told of the missing tray, status 0 after the close"
 }
-log_copied() {
+# What the clipboard holds as text into the run's log.txt; the copy may take a moment.
+clipboard_read() {
   drive "selection text/plain;charset=utf-8" >"$current_run/log.txt"
-  grep -q '准备就绪' "$current_run/log.txt"
+  [ -s "$current_run/log.txt" ] || sleep 0.2
+  return 0
 }
 
 day_before=$(platform_date +%Y%m%d)
 stamps="$(platform_date +%Y%-m%-d)"  # list pages carry the day without leading zeros
+[ "$e2e_case" = wayland ] && desktop_notices=假
 write_settings
 case "$e2e_case" in
   xembed | sni)
