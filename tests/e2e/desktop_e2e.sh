@@ -569,14 +569,20 @@ check_history() {  # publishers...
     fail "LOG/$files differs from the two records expected: $(od -c "$home/LOG/$files" | head -n 12)"
 }
 
+# A run: its directory, and the fake platform with these options.
+begin_run() {  # name, platform options...
+  run="$work/$1"
+  shift
+  mkdir "$run"
+  current_run=$run
+  start_platform "$run" "$@"
+  record="$run/requests.log"
+}
+
 # ---- run 1: the program wins the target count and stops by itself
 
 xembed_runs() {
-  run="$work/run1"
-  mkdir "$run"
-  current_run=$run
-  start_platform "$run" --open-tasks "$open_tasks" --require-login
-  record="$run/requests.log"
+  begin_run run1 --open-tasks "$open_tasks" --require-login
   start_grabber "$run"
   wait_until "the main window showing" 30 find_window
   wait_until "the tray icon in the panel" 15 find_tray_icon
@@ -667,11 +673,7 @@ xembed_runs() {
 
   # ---- run 2: the window closes while the work thread waits for a list page
 
-  run="$work/run2"
-  mkdir "$run"
-  current_run=$run
-  start_platform "$run" --open-tasks 0 --require-login --list-delay-ms "$list_delay_ms"
-  record="$run/requests.log"
+  begin_run run2 --open-tasks 0 --require-login --list-delay-ms "$list_delay_ms"
   start_grabber "$run"
   wait_until "the main window showing" 30 find_window
   press_start
@@ -704,11 +706,7 @@ xembed_runs() {
 
   # ---- run 3: the tray icon's clicks and its menu's 退出程序
 
-  run="$work/run3"
-  mkdir "$run"
-  current_run=$run
-  start_platform "$run" --open-tasks 0 --require-login
-  record="$run/requests.log"
+  begin_run run3 --open-tasks 0 --require-login
   start_grabber "$run"
   wait_until "the main window showing" 30 find_window
   wait_until "the tray icon in the panel" 15 find_tray_icon
@@ -730,16 +728,12 @@ xembed_runs() {
 # ---- run 4: the flashing on a StatusNotifierItem tray, the balloon through dunst
 
 sni_run() {
-  run="$work/run4"
-  mkdir "$run"
-  current_run=$run
+  begin_run run4 --open-tasks "$open_tasks" --require-login
   # Every status the item announces, from before it exists to the end of the run.
   dbus-monitor --session "type='signal',interface='org.kde.StatusNotifierItem',member='NewStatus'" \
     >"$run/item-status.log" 2>&1 &
   local monitor=$!
   started_pids+=("$monitor")
-  start_platform "$run" --open-tasks "$open_tasks" --require-login
-  record="$run/requests.log"
   start_grabber "$run"
   wait_until "the main window showing" 30 find_window
   wait_until "the program's item registered with the panel's watcher" 15 find_sni_item
@@ -804,11 +798,7 @@ readonly key_tab=15 key_ctrl=29 key_alt=56 key_w=17 key_a=30 key_c=46
 # ---- run 5: a native Wayland client of weston
 
 wayland_run() {
-  run="$work/run5"
-  mkdir "$run"
-  current_run=$run
-  start_platform "$run" --open-tasks "$open_tasks" --require-login
-  record="$run/requests.log"
+  begin_run run5 --open-tasks "$open_tasks" --require-login
   qt_platform=wayland
   start_grabber "$run"
   wait_until "the window showing in weston" 30 wayland_window_shown
