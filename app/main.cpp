@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "CrispFrameStyle.h"
 #include "ExitSequence.h"
 #include "FatalErrorHandler.h"
 #include "GbkConversion.h"
@@ -43,7 +44,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   if (const auto texts = app::InstallQtChineseTranslations(application); !texts.loaded)
     qWarning("%s: %s", qPrintable(texts.error), qPrintable(texts.file));
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  // Fusion, with the frames kept whole at fractional scale factors.
+  QApplication::setStyle(new app::CrispFrameStyle);
   // Closing the window starts the exit sequence; the program ends when it is done.
   QApplication::setQuitOnLastWindowClosed(false);
 
