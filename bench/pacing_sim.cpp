@@ -63,25 +63,18 @@ struct Conditions {
   grabbing::AdaptivePacingConstants constants;  // the program's, unless an option tries others
 };
 
-enum class Row { Smart, Adaptive, Restarted, OldGap, Fixed };
+// A pacing, and for the adaptive one whether it starts from what its first run learned.
+struct Row {
+  bench::Pacing pacing = bench::Pacing::Smart;
+  std::optional<grabbing::StartingGap> restart;
 
-const char* RowName(Row row) {
-  switch (row) {
-    case Row::Smart:
-      return "smart";
-    case Row::Adaptive:
-      return "adaptive";
-    case Row::Restarted:
-      return "restarted";
-    case Row::OldGap:
-      return "old gap";
-    case Row::Fixed:
-      return "fixed 0.1 s";
+  [[nodiscard]] bool adaptive() const { return pacing == bench::Pacing::Adaptive; }
+  [[nodiscard]] bool first() const { return adaptive() && !restart; }  // the run the others start from
+  [[nodiscard]] const char* name() const {
+    if (!restart) return bench::Name(pacing);
+    return *restart == grabbing::StartingGap::Learned ? "restarted" : "old gap";
   }
-  return "";
-}
-
-bool IsAdaptive(Row row) { return row == Row::Adaptive || row == Row::Restarted || row == Row::OldGap; }
+};
 
 // One run's results.
 struct Run {
@@ -109,9 +102,8 @@ Run RunOnce(Row mode, fake::ThrottleLimit limit, const Conditions& c, unsigned s
 
   fake::ThrottleModel platform(limit);
   grabbing::AdaptivePacing pacing([&] { return now; }, c.constants);
-  if (mode == Row::Restarted) pacing.StartFrom(remembered, grabbing::StartingGap::Learned);
-  if (mode == Row::OldGap) pacing.StartFrom(remembered, grabbing::StartingGap::ProbeDown);
-  const bool adaptive = IsAdaptive(mode);
+  if (mode.restart) pacing.StartFrom(remembered, *mode.restart);
+  const bool adaptive = mode.adaptive();
 
   // The tasks, published up front: task i is takeable from publish[i] to publish[i + 1].
   const double endMs = c.minutes * 60000.0;
@@ -138,7 +130,7 @@ Run RunOnce(Row mode, fake::ThrottleLimit limit, const Conditions& c, unsigned s
     if (throttled) {
       ++r.throttles;
       if (arrivalMs < c.firstMs) ++r.firstThrottles;
-      advance(mode == Row::Fixed ? c.fixedDelayMs : c.throttlePauseMs);
+      advance(mode.pacing == bench::Pacing::Fixed ? c.fixedDelayMs : c.throttlePauseMs);
       continue;
     }
     advance(c.handlerMs);
@@ -202,12 +194,12 @@ void PrintRow(const std::string& limitName, std::chrono::milliseconds penalty, R
       std::count_if(p.reactions.begin(), p.reactions.end(), [](double r) { return std::isfinite(r); }));
   const std::string gap = p.finalGaps.empty() ? "-" : Late(Percentile(p.finalGaps, 0.5));
   std::printf("%-6s %5llds  %-11s %8s %9s %6s ms %5s ms %9.2f %9.1f %8.2f %6s %9s\n", limitName.c_str(),
-              static_cast<long long>(penalty.count() / 1000), RowName(mode),
+              static_cast<long long>(penalty.count() / 1000), mode.name(),
               Share(caught, static_cast<int>(p.reactions.size())).c_str(), Share(p.firstCaught, p.firstTasks).c_str(),
               Late(Percentile(p.reactions, 0.5)).c_str(), Late(Percentile(p.reactions, 0.95)).c_str(),
               p.throttles / std::max(p.ms / 60000.0, 1e-9), static_cast<double>(p.firstThrottles) / runs,
               static_cast<double>(p.polls) / (p.ms / 1000.0), gap.c_str(),
-              IsAdaptive(mode) ? Late(static_cast<double>(p.logLines) / runs).c_str() : "-");
+              mode.adaptive() ? Late(static_cast<double>(p.logLines) / runs).c_str() : "-");
 }
 
 int Usage() {
@@ -277,12 +269,15 @@ int main(int argc, char** argv) {
       fake::ThrottleLimit limit = l.limit;
       limit.penalty = penalty;
       std::vector<grabbing::LearnedPace> learned(static_cast<std::size_t>(c.runs));
-      for (const Row mode : {Row::Smart, Row::Adaptive, Row::Restarted, Row::OldGap, Row::Fixed}) {
+      for (const Row mode :
+           {Row{bench::Pacing::Smart, {}}, Row{bench::Pacing::Adaptive, {}},
+            Row{bench::Pacing::Adaptive, grabbing::StartingGap::Learned},
+            Row{bench::Pacing::Adaptive, grabbing::StartingGap::ProbeDown}, Row{bench::Pacing::Fixed, {}}}) {
         Pooled pooled;
         for (int k = 0; k < c.runs; ++k) {
           const Run r =
               RunOnce(mode, limit, c, c.seed + static_cast<unsigned>(k), learned[static_cast<std::size_t>(k)]);
-          if (mode == Row::Adaptive) learned[static_cast<std::size_t>(k)] = r.learned;
+          if (mode.first()) learned[static_cast<std::size_t>(k)] = r.learned;
           pooled.Add(r);
         }
         PrintRow(l.name, penalty, mode, pooled, c.runs);

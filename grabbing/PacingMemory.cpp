@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "grabbing/PacingMemory.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
