@@ -48,6 +48,9 @@ int main(int argc, char* argv[]) {
   QApplication::setStyle(new app::CrispFrameStyle);
   // Closing the window starts the exit sequence; the program ends when it is done.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Taken from the start, so that a stop request never finds the default action; it is
+  // acted on once the window's exit sequence exists.
+  app::StopSignals stopSignals;
 
   app::QtDialogs dialogs;
   app::SingleInstance instance;
@@ -120,7 +123,6 @@ int main(int argc, char* argv[]) {
   QObject::connect(&trayIcon, &tray::TrayIcon::minimiseRequested, &window, &app::MainWindow::MinimiseFromTray);
   QObject::connect(&exitSequence, &app::ExitSequence::finished, &application, [] { QCoreApplication::exit(0); });
   // A logout, Ctrl-C or a closed terminal ends the program as closing the window does.
-  app::StopSignals stopSignals;
   QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &exitSequence, &app::ExitSequence::Begin);
 
   window.show();
