@@ -100,11 +100,11 @@ class RecordingServer::Workers {
 struct Exchange::Connection {
   int socket = -1;
   int id = 0;
-  std::string raw;               // bytes handed to httplib for the request under way
-  Clock::time_point arrival{};   // receipt of the first of them
-  bool abort = false;            // answer nothing more, close
-  bool answered = false;         // the handler wrote the answer itself; httplib's is dropped
-  int requests = 0;              // requests served on this connection before the current one
+  std::string raw;                 // bytes handed to httplib for the request under way
+  Clock::time_point arrival{};     // receipt of the first of them
+  bool abort = false;              // answer nothing more, close
+  bool answered = false;           // the handler wrote the answer itself; httplib's is dropped
+  int requests = 0;                // requests served on this connection before the current one
   std::atomic<bool> reset{false};  // reset: nothing more goes out, no orderly close
 };
 
@@ -233,7 +233,9 @@ bool Exchange::Wait(std::chrono::milliseconds delay) { return m_server.WaitStopp
 
 bool Exchange::Reused() const { return m_connection != nullptr && m_connection->requests > 0; }
 
-bool Exchange::Send(std::string_view bytes) { return m_connection != nullptr && m_server.SendRaw(*m_connection, bytes); }
+bool Exchange::Send(std::string_view bytes) {
+  return m_connection != nullptr && m_server.SendRaw(*m_connection, bytes);
+}
 
 void Exchange::Reset() {
   if (m_connection == nullptr) return;
@@ -426,7 +428,8 @@ void RecordingServer::UnregisterConnection(Connection& conn) {
 
 bool RecordingServer::WaitStoppable(Connection* conn, std::chrono::milliseconds delay) {
   std::unique_lock lock(m_connectionMutex);
-  return !m_stopSignal.wait_for(lock, delay, [&] { return m_stopping.load() || (conn != nullptr && conn->reset.load()); });
+  return !m_stopSignal.wait_for(lock, delay,
+                                [&] { return m_stopping.load() || (conn != nullptr && conn->reset.load()); });
 }
 
 bool RecordingServer::SendRaw(Connection& conn, std::string_view bytes) {

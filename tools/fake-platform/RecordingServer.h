@@ -124,8 +124,8 @@ class RecordingServer {
   std::condition_variable m_listenerChanged;  // the accept thread opened or closed the listener
   std::map<int, Connection*> m_live;          // by socket
   int m_nextConnectionId = 1;
-  int m_listenFd = -1;           // owned by the accept thread once it runs
-  int m_listenerCloses = 0;      // times the accept thread closed the listener
+  int m_listenFd = -1;       // owned by the accept thread once it runs
+  int m_listenerCloses = 0;  // times the accept thread closed the listener
   bool m_wantListening = true;
   Clock::time_point m_listenAgainAt = Clock::time_point::max();
 };
