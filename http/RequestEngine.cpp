@@ -169,8 +169,12 @@ struct TransferEnd {
   bool stalled = false;  // no byte came for the request's stall time-out
 };
 
-TransferFailure Classify(CURLcode code, long osErrno, bool overCap) {
+TransferFailure Classify(CURLcode code, long osErrno, bool overCap, std::string_view error) {
   if (overCap) return TransferFailure::TooLarge;
+  // libcurl says an answer whose chunked framing is broken as a receive error, and a header
+  // beyond its limit as memory it would not take (the body has our own cap).
+  if (code == CURLE_RECV_ERROR && error.find("chunk") != std::string_view::npos) return TransferFailure::Garbled;
+  if (code == CURLE_OUT_OF_MEMORY) return TransferFailure::TooLarge;
   switch (code) {
     case CURLE_OK:
       return TransferFailure::None;
@@ -450,6 +454,7 @@ struct RequestEngine::Impl {
     const auto deadline = Clock::now() + options.timeout;
     std::optional<Clock::time_point> stopSeen;
     Hop hop{EscapeLineBreakers(url), EscapeLineBreakers(UrlPath(url)), method, ClassifyMethod(method), false};
+    std::vector<std::string> visited{hop.url};
     hop.withBody = hop.kind == MethodKind::Post && !body.empty();
 
     for (int hopCount = 0;; ++hopCount) {
@@ -479,7 +484,7 @@ struct RequestEngine::Impl {
       if (end.code != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-        HttpResult result = Failed(Classify(end.code, osErrno, sink.overCap),
+        HttpResult result = Failed(Classify(end.code, osErrno, sink.overCap, error),
                                    error.empty() ? curl_easy_strerror(end.code) : error, status);
         // A read failure after the answer began ends the body at the bytes read so far;
         // everything else, the time-out and the body cap included, gives nothing.
@@ -506,8 +511,13 @@ struct RequestEngine::Impl {
         result.body = std::move(sink.body);
         return result;
       }
-      if (hopCount == kMaxRedirects) return Failed(TransferFailure::TooManyRedirects, "too many redirects", status);
+      // A redirect back to an address of this exchange would only go round: said at once,
+      // without asking again.
+      if (hopCount == kMaxRedirects || std::find(visited.begin(), visited.end(), next) != visited.end()) {
+        return Failed(TransferFailure::TooManyRedirects, "too many redirects, or a loop", status);
+      }
       hop.url = next;
+      visited.emplace_back(next);
       hop.requestTarget.clear();
       if (!repeats) {  // the browser goes on with a GET
         hop.method = "GET";
