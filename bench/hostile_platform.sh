@@ -5,10 +5,11 @@
 # in turn to compare them (the fake platform stays the same).
 #
 #   bench/hostile_platform.sh VELKOR_GRAB FAKE_PLATFORM SECONDS [--open-tasks N] [--throttle N/W]
-#                             [--delay S] [--file-limit KB] -- MISBEHAVIOUR...
+#                             [--delay S] [--log-blocked] -- [MISBEHAVIOUR...]
 #
 # MISBEHAVIOUR as velkor-fake-platform --misbehave takes it (login:status:404, list:status:429,
-# accept:redirect-loop, ...). The run directory is a new temporary one; the runner may not set
+# accept:redirect-loop, ...). --log-blocked puts a file where the directory LOG belongs, so
+# that no history file can be written, as on a full disk. The run directory is a new temporary one; the runner may not set
 # the computer's clock (setpriv when run as root). Prints one line:
 #   requests login=.. clock=.. list=.. accept=.. confirm=.. mytasks=.. foreign=.. | log: failing=..
 #   recovered=.. slow-down=.. unknown=.. gave-up=.. missed=.. won=.. | history records=.. |
@@ -17,13 +18,13 @@ set -euo pipefail
 
 grab=$1 platform=$2 seconds=$3
 shift 3
-open_tasks=0 throttle="" delay="" file_limit=""
+open_tasks=0 throttle="" delay="" log_blocked=""
 while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do
   case $1 in
     --open-tasks) open_tasks=$2; shift 2 ;;
     --throttle) throttle=$2; shift 2 ;;
     --delay) delay=$2; shift 2 ;;
-    --file-limit) file_limit=$2; shift 2 ;;
+    --log-blocked) log_blocked=1; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -46,17 +47,14 @@ printf 'demo123\n' | "${run_env[@]}" "$grab" settings password --stdin 用户名
   担保金小于=1000 >/dev/null
 "${run_env[@]}" "$grab" settings set 店铺=淘宝互动区 要抢任务数=100000 收货区0=真 马上带字好评=真 \
   确认支付=真 自动过滤=假 >/dev/null
-mkdir -p "$dir/LOG"
+if [ -n "$log_blocked" ]; then : >"$dir/LOG"; else mkdir -p "$dir/LOG"; fi
 
 nosettime=()
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then nosettime=(setpriv --bounding-set -sys_time --); fi
 options=()
 [ -n "$delay" ] && options+=(--delay "$delay")
 start=$(date +%s.%N)
-(
-  [ -n "$file_limit" ] && ulimit -f "$file_limit"
-  exec "${run_env[@]}" "${nosettime[@]}" "$grab" "${options[@]}" >"$dir/out" 2>"$dir/err"
-) &
+"${run_env[@]}" "${nosettime[@]}" "$grab" "${options[@]}" >"$dir/out" 2>"$dir/err" &
 runner=$!
 sleep "$seconds"
 kill -TERM "$runner" 2>/dev/null || true
@@ -78,8 +76,9 @@ steps=$(awk '
 ' "$dir/requests")
 foreign=$(sed -n 's/^foreign site requests: //p' "$dir/platform.out" | tail -1)
 records=0
-for f in "$dir"/LOG/*.XML; do [ -e "$f" ] && records=$((records + $(grep -o '<name>' "$f" | wc -l))); done
-printf 'requests %s foreign=%s | log: failing=%s recovered=%s slow-down=%s unknown=%s gave-up=%s missed=%s won=%s | history records=%s | exit=%s elapsed=%.1fs\n' \
+for f in "$dir"/LOG/*.XML; do if [ -e "$f" ]; then records=$((records + $(grep -o '<name>' "$f" | wc -l))); fi; done
+unsaved=$(grep -o '仍有 [0-9]* 条发布人记录' "$dir/err" | grep -o '[0-9]*' | tail -1 || true)
+printf 'requests %s foreign=%s | log: failing=%s recovered=%s slow-down=%s unknown=%s gave-up=%s missed=%s won=%s | history records=%s unsaved said=%s | exit=%s elapsed=%.1fs\n' \
   "$steps" "${foreign:-0}" "$(count 连接平台失败)" "$(count 平台已恢复应答)" "$(count 平台要求放慢请求)" \
-  "$(count 接手结果未知)" "$(count 已放弃)" "$(count 没帮您抢到)" "$(count 此任务乎合条件已经接手)" "$records" \
+  "$(count 接手结果未知)" "$(count 已放弃)" "$(count 没帮您抢到)" "$(count 此任务乎合条件已经接手)" "$records" "${unsaved:-0}" \
   "$status" "$(echo "$(date +%s.%N) - $start" | bc)"
