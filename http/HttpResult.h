@@ -20,6 +20,9 @@ enum class TransferFailure {
   TooLarge,             // the answer is bigger than the body cap
   TooManyRedirects,     // a redirect after five redirects in a row
   RedirectNotFollowed,  // a 307/308 to a request that must not go out twice
+  ProxyRefused,         // nobody listens at the proxy's address
+  ProxyUnreachable,     // the proxy's host name does not resolve, or no route leads to it
+  ProxyFailed,          // the proxy would not carry the request (refused, asked for a login, failed)
   Stopped,              // the work's stop cut the transfer short
   Other,                // anything else the HTTP layer reports
 };
@@ -30,6 +33,7 @@ struct HttpResult {
   long status = 0;   // the final answer's HTTP status, 0 when none came
   TransferFailure failure = TransferFailure::None;
   std::string detail;  // the HTTP layer's own words on a failure (English), for a diagnostic
+  std::string proxy;   // on a failure, "host:port" of the proxy the exchange went through; else empty
 
   // The platform could not be reached or failed on its side: a transport failure, a
   // redirect loop or a status of 500 and up. A stop or a refused redirect is not its fault.

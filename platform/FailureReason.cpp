@@ -29,6 +29,10 @@ const char* ReasonUtf8(http::TransferFailure failure) {
       return "重定向次数过多";
     case TransferFailure::RedirectNotFollowed:
       return "平台要求重发请求";
+    case TransferFailure::ProxyRefused:
+    case TransferFailure::ProxyUnreachable:
+    case TransferFailure::ProxyFailed:
+      break;  // named with the proxy below
     case TransferFailure::Stopped:
       return "已停止";
     case TransferFailure::NotSent:
@@ -40,9 +44,30 @@ const char* ReasonUtf8(http::TransferFailure failure) {
   return "网络错误";
 }
 
+// The proxy is named, so that nobody looks for the fault at the platform.
+std::string ProxyReasonUtf8(const http::HttpResult& result) {
+  const std::string proxy = result.proxy.empty() ? std::string("代理服务器") : "代理服务器 " + result.proxy;
+  switch (result.failure) {
+    case http::TransferFailure::ProxyRefused:
+      return proxy + " 拒绝连接";
+    case http::TransferFailure::ProxyUnreachable:
+      return "找不到" + proxy;
+    default:
+      return proxy + " 没有转发请求" + (result.status == 407 ? std::string("（要求登录，请检查代理用户名和密码）") : "");
+  }
+}
+
 }  // namespace
 
 std::string FailureReason(const http::HttpResult& result) {
+  switch (result.failure) {
+    case http::TransferFailure::ProxyRefused:
+    case http::TransferFailure::ProxyUnreachable:
+    case http::TransferFailure::ProxyFailed:
+      return text::Utf8ToGbk(ProxyReasonUtf8(result));
+    default:
+      break;
+  }
   if (result.failure == http::TransferFailure::None && result.status >= 500) {
     return text::Utf8ToGbk("平台服务器错误（HTTP ") + std::to_string(result.status) + text::Utf8ToGbk("）");
   }

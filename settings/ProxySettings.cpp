@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "settings/ProxySettings.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -17,7 +15,12 @@ constexpr char kPasswordKeyUtf8[] = "代理密码";
 
 std::string Gbk(std::string_view utf8) { return text::Utf8ToGbk(utf8); }
 
-void Wipe(std::string& secret) { explicit_bzero(secret.data(), secret.size()); }
+// Overwrites a copy of the password before its memory is given back; through a volatile
+// pointer, so that the writes are not left out, and without a function only glibc has.
+void Wipe(std::string& secret) {
+  volatile char* bytes = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+}
 
 bool IsHostName(std::string_view host) {
   return !host.empty() && host.size() <= 253 && host.front() != '.' && host.front() != '-' &&

@@ -137,6 +137,14 @@ TEST(FailureBackOff, ANewStartForgetsTheSpellWithoutAWord) {
   EXPECT_LT(Clock::now() - start, 100ms);
 }
 
+// A failure of the proxy the request went through.
+HttpResult ViaProxy(TransferFailure failure, long status) {
+  HttpResult result = Failure(failure);
+  result.status = status;
+  result.proxy = "127.0.0.1:3128";
+  return result;
+}
+
 TEST(FailureReason, NamesEachFailureInChinese) {
   struct Case {
     HttpResult result;
@@ -155,6 +163,10 @@ TEST(FailureReason, NamesEachFailureInChinese) {
       {Failure(TransferFailure::Other), "网络错误"},
       {Answer("", 500), "平台服务器错误（HTTP 500）"},
       {Answer("busy", 503), "平台服务器错误（HTTP 503）"},
+      {ViaProxy(TransferFailure::ProxyRefused, 0), "代理服务器 127.0.0.1:3128 拒绝连接"},
+      {ViaProxy(TransferFailure::ProxyUnreachable, 0), "找不到代理服务器 127.0.0.1:3128"},
+      {ViaProxy(TransferFailure::ProxyFailed, 0), "代理服务器 127.0.0.1:3128 没有转发请求"},
+      {ViaProxy(TransferFailure::ProxyFailed, 407), "代理服务器 127.0.0.1:3128 没有转发请求（要求登录，请检查代理用户名和密码）"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureReason(c.result), G(c.reason)) << c.reason;
 }
