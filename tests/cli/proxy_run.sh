@@ -5,35 +5,13 @@
 # accepts go through it, and so does a notification; the environment's http_proxy is
 # followed when there is no setting, and no_proxy bypasses it; a proxy nobody listens on
 # gives one line that names the proxy. Every process started here is ended by its PID.
-# Arguments: VELKOR_GRAB FAKE_PLATFORM WORK_DIR [WAIT_SECONDS]
+# Arguments: VELKOR_GRAB FAKE_PLATFORM SOURCE_DIR WORK_DIR [WAIT_SECONDS]
 set -euo pipefail
-grab=$1 fake=$2 work=$3 bound=${4:-30}
+grab=$1 fake=$2 source=$3 work=$4 bound=${5:-30}
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$source/tests/support/script_support.sh"
 command -v tinyproxy >/dev/null || fail "tinyproxy is missing: install the package tinyproxy (scripts/install-deps)"
 command -v python3 >/dev/null || fail "python3 is missing"
-
-rm -rf "$work"
-mkdir -p "$work/home"
-pids=()
-stop_all() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap stop_all EXIT
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-unset DBUS_SESSION_BUS_ADDRESS http_proxy https_proxy all_proxy HTTPS_PROXY ALL_PROXY no_proxy NO_PROXY
-
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-wait_for() {  # SECONDS COMMAND...: until the command succeeds
-  local end=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.2
-  done
-}
 
 proxy_port=$(free_port)
 cat >"$work/tinyproxy.conf" <<EOF
@@ -47,17 +25,15 @@ LogLevel Info
 DisableViaHeader Yes
 EOF
 tinyproxy -d -c "$work/tinyproxy.conf" >"$work/tinyproxy.out" 2>&1 &
-pids+=($!)
+started $!
 wait_for 10 grep -q 'Accepting connections' "$work/tinyproxy.log" || fail "tinyproxy did not start: $(cat "$work/tinyproxy.out")"
 through_proxy() {  # the requests tinyproxy has taken so far
   grep -c 'Request (file descriptor' "$work/tinyproxy.log" || true
 }
 
 # A platform with four tasks any accept wins: a run of target 2 ends by itself.
-"$fake" --port 0 --open-tasks 4 --record-file "$work/platform.requests" >"$work/platform.out" 2>"$work/platform.err" &
-pids+=($!)
-wait_for 10 grep -q 'listening on' "$work/platform.out" || fail "the fake platform did not start: $(cat "$work/platform.err")"
-platform=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$work/platform.out")
+start_platform platform "$fake" --open-tasks 4 --record-file "$work/platform.requests"
+platform=$platform_url
 
 run="$work/run"
 mkdir -m 0700 "$run"
@@ -102,18 +78,14 @@ grep -q "Request (file descriptor [0-9]*): POST $platform/hook" "$work/tinyproxy
 
 # 3. No setting: the environment's http_proxy is followed, and no_proxy bypasses it.
 "$grab" settings set 代理= >>"$work/settings.out" 2>&1 || fail "clearing 代理: $(cat "$work/settings.out")"
-"$fake" --port 0 --open-tasks 4 >"$work/platform2.out" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q 'listening on' "$work/platform2.out" || fail "the second fake platform did not start"
-export VELKOR_PLATFORM_URL=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$work/platform2.out")
+start_platform platform2 "$fake" --open-tasks 4
+export VELKOR_PLATFORM_URL=$platform_url
 before=$(through_proxy)
 run_to_target environment http_proxy="http://127.0.0.1:$proxy_port"
 after=$(through_proxy)
 [ "$after" -gt "$before" ] || fail "http_proxy was not followed: the proxy took no request"
-"$fake" --port 0 --open-tasks 4 >"$work/platform3.out" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q 'listening on' "$work/platform3.out" || fail "the third fake platform did not start"
-export VELKOR_PLATFORM_URL=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$work/platform3.out")
+start_platform platform3 "$fake" --open-tasks 4
+export VELKOR_PLATFORM_URL=$platform_url
 run_to_target bypass http_proxy="http://127.0.0.1:$proxy_port" no_proxy=localhost,127.0.0.1
 [ "$(through_proxy)" -eq "$after" ] || fail "no_proxy did not bypass the proxy: $(tail -3 "$work/tinyproxy.log")"
 
@@ -122,7 +94,7 @@ dead=$(free_port)
 "$grab" settings set 代理="http://127.0.0.1:$dead" >>"$work/settings.out" 2>&1 || fail "settings: $(cat "$work/settings.out")"
 "$grab" >"$work/dead.out" 2>"$work/dead.err" &
 runner=$!
-pids+=("$runner")
+started "$runner"
 line="连接平台失败：代理服务器 127.0.0.1:$dead 拒绝连接，"
 wait_for "$bound" grep -q "$line" "$work/dead.out" || fail "no line naming the proxy: $(cat "$work/dead.out")"
 sleep 2  # the back-off tries again meanwhile

@@ -12,45 +12,18 @@
 set -euo pipefail
 grab=$1 fake=$2 source=$3 work=$4 measure=${5:-16}
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$source/tests/support/script_support.sh"
 for tool in prometheus curl jq python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps)"
 done
-
-rm -rf "$work"
-mkdir -p "$work/home" "$work/prometheus/data" "$work/prometheus/targets"
-pids=()
-stop_all() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap stop_all EXIT
-
-# The runners never reach a desktop's secret store nor the user's files.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-unset DBUS_SESSION_BUS_ADDRESS http_proxy https_proxy all_proxy HTTPS_PROXY ALL_PROXY no_proxy NO_PROXY
+mkdir -p "$work/prometheus/data" "$work/prometheus/targets"
 
 holds() {  # a comparison of numbers, in awk
   awk "BEGIN { exit !($1) }"
 }
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local bound=$1; shift
-  local end=$((SECONDS + bound))
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.2
-  done
-}
-
 # The platform answers every list page 20 ms late, so that both runners poll at a steady rate.
-"$fake" --port 0 --list-delay-ms 20 >"$work/platform.out" 2>"$work/platform.err" &
-pids+=($!)
-wait_for 10 grep -q 'listening on' "$work/platform.out" || fail "the fake platform did not start: $(cat "$work/platform.err")"
-platform=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$work/platform.out")
+start_platform platform "$fake" --list-delay-ms 20
+platform=$platform_url
 
 targets=""
 for account in alice bob; do
@@ -64,7 +37,7 @@ for account in alice bob; do
   port=$(free_port)
   VELKOR_HOME="$run" VELKOR_PLATFORM_URL="$platform" "$grab" --metrics "127.0.0.1:$port" \
     >"$work/runner-$account.out" 2>"$work/runner-$account.err" &
-  pids+=($!)
+  started $!
   wait_for 10 curl -sf "http://127.0.0.1:$port/metrics" ||
     fail "the runner of $account serves no metrics: $(cat "$work/runner-$account.err")"
   eval "port_$account=$port"
@@ -87,7 +60,7 @@ web_port=$(free_port)
 api="http://127.0.0.1:$web_port/api/v1"
 prometheus --config.file="$config" --storage.tsdb.path="$work/prometheus/data" \
   --web.listen-address="127.0.0.1:$web_port" >"$work/prometheus.log" 2>&1 &
-pids+=($!)
+started $!
 wait_for 30 curl -sf "http://127.0.0.1:$web_port/-/ready" || fail "Prometheus did not start: $(tail -5 "$work/prometheus.log")"
 
 query() {  # PromQL -> the API's JSON answer
