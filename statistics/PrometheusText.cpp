@@ -73,14 +73,15 @@ std::string PrometheusText(const Snapshot& s) {
              "List-page requests per second over the last 10 whole seconds and over the whole run.");
   out.Sample("velkor_polls_per_second", R"(window="10s")", ShortestText(s.pollsPerSecondLast10s));
   out.Sample("velkor_polls_per_second", R"(window="run")", ShortestText(s.pollsPerSecondRun));
-  out.Counter("velkor_throttle_pages_total", "List-page requests answered with the platform's throttle page.",
+  out.Counter("velkor_throttle_pages_total",
+              "List-page requests the platform asked to slow down: its throttle page, or HTTP 429 or 503.",
               s.throttlePages);
   out.Family("velkor_backoff_seconds_total", "counter",
              "Seconds spent waiting after throttle pages (of list pages and of accepts), before asking again.");
   out.Sample("velkor_backoff_seconds_total", {}, SecondsText(s.backoff));
   out.Counter("velkor_transport_failures_total",
-              "List-page requests that failed: no whole answer came (refused, unreachable, reset, timed out, TLS, "
-              "a failing proxy), a redirect loop, or an answer with a status of 500 or more (503 included).",
+              "List-page requests that brought nothing usable: no whole answer (refused, unreachable, reset, timed "
+              "out, TLS, a failing proxy), or an answer with a status other than 200, 429 and 503.",
               s.transportFailures);
 
   out.Counter("velkor_tasks_seen_total", "Tasks read from list pages, every status, every sighting.", s.tasksSeen);
@@ -104,12 +105,12 @@ std::string PrometheusText(const Snapshot& s) {
   out.Sample("velkor_accept_outcomes_total", R"(outcome="lost")", std::to_string(s.lost));
   out.Sample("velkor_accept_outcomes_total", R"(outcome="unknown")", std::to_string(s.unknown));
   out.Counter("velkor_history_save_failures_total",
-              "Won tasks whose day's publisher history file (LOG/YYYYMMDD.XML) could not be saved.",
+              "Saves of the day's publisher history file (LOG/YYYYMMDD.XML) that failed.",
               s.historySaveFailures);
 
   out.Histogram("velkor_list_request_duration_seconds",
-                "Round trip of list-page requests answered with a page or the throttle page, from sending to the "
-                "end of the answer.",
+                "Round trip of list-page requests answered with a page or asked to slow down (throttle page, 429, "
+                "503), from sending to the end of the answer.",
                 s.roundTrip);
   out.Histogram("velkor_reaction_seconds",
                 "From the arrival of the list page that first showed a waiting task to the arrival of the accept's "

@@ -48,7 +48,7 @@ class RunStatistics {
   // of the accept's answer.
   void RecordReaction(std::chrono::microseconds reaction);
 
-  // A won task whose day's publisher history file could not be saved.
+  // One save of the day's publisher history file that failed (each attempt counts).
   void RecordHistorySaveFailure();
 
   // The adaptive pacing's current gap between polls and the rate it has learned.

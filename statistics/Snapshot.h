@@ -65,7 +65,7 @@ struct Snapshot {
   std::uint64_t won = 0;
   std::uint64_t lost = 0;
   std::uint64_t unknown = 0;
-  std::uint64_t historySaveFailures = 0;  // won tasks whose day's publisher history could not be saved
+  std::uint64_t historySaveFailures = 0;  // saves of the day's publisher history that failed
 
   LatencySummary roundTrip;  // list requests that got an answer
   LatencySummary reaction;   // first sight of a waiting task -> the accept's answer

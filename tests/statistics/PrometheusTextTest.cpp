@@ -42,13 +42,13 @@ velkor_polls_total 18000
 # TYPE velkor_polls_per_second gauge
 velkor_polls_per_second{window="10s"} 31.04
 velkor_polls_per_second{window="run"} 29.74
-# HELP velkor_throttle_pages_total List-page requests answered with the platform's throttle page.
+# HELP velkor_throttle_pages_total List-page requests the platform asked to slow down: its throttle page, or HTTP 429 or 503.
 # TYPE velkor_throttle_pages_total counter
 velkor_throttle_pages_total 3
 # HELP velkor_backoff_seconds_total Seconds spent waiting after throttle pages (of list pages and of accepts), before asking again.
 # TYPE velkor_backoff_seconds_total counter
 velkor_backoff_seconds_total 6
-# HELP velkor_transport_failures_total List-page requests that failed: no whole answer came (refused, unreachable, reset, timed out, TLS, a failing proxy), a redirect loop, or an answer with a status of 500 or more (503 included).
+# HELP velkor_transport_failures_total List-page requests that brought nothing usable: no whole answer (refused, unreachable, reset, timed out, TLS, a failing proxy), or an answer with a status other than 200, 429 and 503.
 # TYPE velkor_transport_failures_total counter
 velkor_transport_failures_total 1
 # HELP velkor_tasks_seen_total Tasks read from list pages, every status, every sighting.
@@ -73,10 +73,10 @@ velkor_accept_requests_total 28
 velkor_accept_outcomes_total{outcome="won"} 20
 velkor_accept_outcomes_total{outcome="lost"} 7
 velkor_accept_outcomes_total{outcome="unknown"} 1
-# HELP velkor_history_save_failures_total Won tasks whose day's publisher history file (LOG/YYYYMMDD.XML) could not be saved.
+# HELP velkor_history_save_failures_total Saves of the day's publisher history file (LOG/YYYYMMDD.XML) that failed.
 # TYPE velkor_history_save_failures_total counter
 velkor_history_save_failures_total 9
-# HELP velkor_list_request_duration_seconds Round trip of list-page requests answered with a page or the throttle page, from sending to the end of the answer.
+# HELP velkor_list_request_duration_seconds Round trip of list-page requests answered with a page or asked to slow down (throttle page, 429, 503), from sending to the end of the answer.
 # TYPE velkor_list_request_duration_seconds histogram
 velkor_list_request_duration_seconds_bucket{le="0.001"} 0
 velkor_list_request_duration_seconds_bucket{le="0.0025"} 0
