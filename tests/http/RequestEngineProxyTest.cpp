@@ -100,7 +100,8 @@ TEST(RequestEngineProxyTest, FailuresOfTheProxyNameTheProxy) {
   const HttpResult refused = refusing.Send("http://platform.test/platform/x.asp");
   EXPECT_EQ(refused.failure, TransferFailure::ProxyRefused) << refused.detail;
   EXPECT_EQ(refused.proxy, deadShown);
-  EXPECT_TRUE(refused.PlatformFailed());  // the scan backs off as for any failure
+  EXPECT_TRUE(refused.PlatformUnreachable());  // the scan backs off as for any failure
+  EXPECT_FALSE(refused.MayHaveLeft());          // an accept through it never went out
 
   RecordingProxy wantsLogin("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
                             "Content-Length: 0\r\nConnection: close\r\n\r\n");
