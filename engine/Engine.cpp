@@ -53,6 +53,12 @@ StartStop& Engine::work() { return m_impl->work; }
 void Engine::SetGrabbedCountText(std::string text) { m_impl->context.grabbed.SetShownText(std::move(text)); }
 int Engine::grabbedCount() const { return m_impl->context.grabbed.Value(); }
 WorkEnd Engine::lastWorkEnd() const { return m_impl->work.lastWorkEnd(); }
-statistics::Snapshot Engine::StatisticsSnapshot() const { return m_impl->context.statistics.Snapshot(); }
+statistics::Snapshot Engine::StatisticsSnapshot() const {
+  statistics::Snapshot s = m_impl->context.statistics.Snapshot();
+  // The run's figures end with the scan; why the work ended is known to the work control.
+  s.targetReached = !s.working && s.started != std::chrono::system_clock::time_point{} &&
+                    m_impl->work.lastWorkEnd() == WorkEnd::TargetReached;
+  return s;
+}
 
 }  // namespace velkor::engine
