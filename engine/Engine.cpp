@@ -29,7 +29,7 @@ struct Engine::Impl {
         requests(config.request),
         history(config.runDirectory, today),
         context(events, settings, requests, config.baseUrl, config.pacing),
-        keeper(history, events, config.pacing.historyRetryEvery),
+        keeper(history, events, config.pacing.historyRetryEvery, &context.statistics),
         grabber(context, keeper, today),
         work(context, clock, platformClock, keeper, [this] { grabber.ScanLoop(); }) {}
 
