@@ -21,7 +21,7 @@
 #include "notify/NotifySettings.h"
 #include "platform/ClockSetter.h"
 #include "platform/PlatformTimeZone.h"
-#include "settings/PasswordStore.h"
+#include "settings/SecretServicePasswordStore.h"
 #include "settings/RunDirectoryLock.h"
 #include "tray/BuiltInIcons.h"
 #include "tray/TrayIcon.h"
