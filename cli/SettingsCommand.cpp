@@ -17,6 +17,7 @@
 #include "cli/StrictGbk.h"
 #include "engine/RunPlaces.h"
 #include "settings/SettingsFile.h"
+#include "system/WipeMemory.h"
 #include "text/Encoding.h"
 
 namespace velkor::cli {
@@ -164,7 +165,7 @@ int Set(const std::vector<std::string>& arguments, const SettingsCommandContext&
   if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
   Edited edited = LoadAndAssign(parsed.assignments, context);
   const int status = edited.refusal.empty() ? SaveAll(edited.values, false, context) : Refuse(context, edited.refusal);
-  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  system::WipeString(edited.values.password);
   return status;
 }
 
@@ -187,19 +188,19 @@ int Password(const std::vector<std::string>& arguments, const SettingsCommandCon
   // The values are checked before the password is asked for, so that a mistyped value
   // does not cost typing it twice.
   Edited edited = LoadAndAssign(parsed.assignments, context);
-  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  system::WipeString(edited.values.password);
   if (!edited.refusal.empty()) return Refuse(context, edited.refusal);
 
   PasswordReading reading =
       fromStdin ? ReadPasswordFromStream(context.in) : ReadPasswordFromTerminal(context.terminal, context.err);
   if (!reading.password) return Refuse(context, reading.error);
   StrictGbkResult converted = ToGbkStrictly(*reading.password);
-  explicit_bzero(reading.password->data(), reading.password->size());
+  system::WipeString(*reading.password);
   // The refusal never quotes the password's characters.
   if (!converted.gbk) return Refuse(context, "密码中有 GBK 编码无法保存的字符（或不是 UTF-8 文本）。");
   edited.values.password = std::move(*converted.gbk);
   const int status = SaveAll(edited.values, true, context);
-  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  system::WipeString(edited.values.password);
   return status;
 }
 
@@ -294,9 +295,9 @@ int SettingsCommandMain(const std::vector<std::string>& arguments) {
   // The run directory as the runner finds it, so that both work on the same file.
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
   if (!places.problem.empty()) std::cerr << "velkor-grab: " << places.problem << '\n';
-  settings::SecretServicePasswordStore passwords;
+  const std::unique_ptr<settings::PasswordStore> passwords = settings::MakeSystemPasswordStore();
   const SettingsCommandContext context{.runDirectory = places.runDirectory,
-                                       .passwords = passwords,
+                                       .passwords = *passwords,
                                        .in = std::cin,
                                        .terminal = STDIN_FILENO,
                                        .out = std::cout,

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/ConsoleOutput.h"
 #include "cli/HeadlessRun.h"
 #include "cli/RunnerOptions.h"
 #include "cli/SettingsCommand.h"
+#include "cli/StopRequests.h"
 #include "cli/TestNotifyCommand.h"
 #include "engine/RunPlaces.h"
 #include "notify/NotifySettings.h"
@@ -35,19 +33,14 @@ int main(int argc, char** argv) {
     return cli::kExitWorkEnded;
   }
 
-  // A closed standard output must end the run through a failed write, not kill it.
-  std::signal(SIGPIPE, SIG_IGN);
-  // Ctrl-C and SIGTERM are taken synchronously by the main thread: blocked here, before
-  // any thread starts, so that every thread inherits the mask.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  const cli::StopRequestWait waitForStop = [&stopSignals](std::chrono::milliseconds timeout) {
-    timespec wait{static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
-    const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
-    return signal > 0 ? signal : 0;
+  // UTF-8 and colours on the Windows console; on Linux a closed standard output ends the
+  // run through a failed write instead of killing it.
+  cli::PrepareConsoleOutput();
+  // Ctrl-C and SIGTERM (on Windows also Ctrl-Break and the console's close) are taken by
+  // the main thread: from here on, before any thread starts.
+  cli::StopRequests stopRequests;
+  const cli::StopRequestWait waitForStop = [&stopRequests](std::chrono::milliseconds timeout) {
+    return stopRequests.Wait(timeout);
   };
   // The second stop request: no destructor runs and no thread is waited for.
   const cli::ExitAtOnce exitAtOnce = [](int status) { std::_Exit(status); };
@@ -58,7 +51,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<settings::PasswordStore> notifySecrets = notify::MakeNotifySecretStore();
   if (parsed.options.testNotify) {
     // A single send and no work to stop: Ctrl-C ends it the ordinary way.
-    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+    stopRequests.Release();
     return cli::TestNotifyCommand(places.SettingsFile(), notifySecrets.get(), {}, std::cout, std::cerr);
   }
   // Nothing is sent to an address that is not one, nor with the platform's times read in a guessed zone.
@@ -75,10 +68,10 @@ int main(int argc, char** argv) {
   config.baseUrl = places.platformBaseUrl;
   config.runDirectory = places.runDirectory;
   config.platformZone = zone.zone;
-  settings::SecretServicePasswordStore passwords;
+  const std::unique_ptr<settings::PasswordStore> passwords = settings::MakeSystemPasswordStore();
   platform::SystemClockSetter clock;
   cli::RunNotifications notifications;
   notifications.secrets = notifySecrets.get();
-  return cli::RunHeadless(parsed.options, config, isatty(STDOUT_FILENO) == 1, passwords, clock, waitForStop, exitAtOnce,
-                          std::cout, std::cerr, notifications);
+  return cli::RunHeadless(parsed.options, config, cli::StandardOutputShowsColours(), *passwords, clock, waitForStop,
+                          exitAtOnce, std::cout, std::cerr, notifications);
 }
