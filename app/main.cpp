@@ -21,8 +21,8 @@
 #include "notify/NotifySettings.h"
 #include "platform/ClockSetter.h"
 #include "platform/PlatformTimeZone.h"
-#include "settings/SecretServicePasswordStore.h"
 #include "settings/RunDirectoryLock.h"
+#include "settings/SecretServicePasswordStore.h"
 #include "tray/BuiltInIcons.h"
 #include "tray/TrayIcon.h"
 

@@ -17,6 +17,7 @@
 #include "cli/StrictGbk.h"
 #include "engine/RunPlaces.h"
 #include "settings/SettingsFile.h"
+#include "system/PathText.h"
 #include "system/WipeMemory.h"
 #include "text/Encoding.h"
 
@@ -90,14 +91,14 @@ std::string UserName(uid_t uid) {
 std::string RunDirectoryProblem(const SettingsCommandContext& context) {
   struct stat st {};
   if (::stat(context.runDirectory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return "运行目录 " + context.runDirectory.string() + " 不存在（VELKOR_HOME 指的目录要先建好）。";
+    return "运行目录 " + system::PathToUtf8(context.runDirectory) + " 不存在（VELKOR_HOME 指的目录要先建好）。";
   }
   if (context.effectiveUser == 0 && st.st_uid != 0) {
     const std::string owner = UserName(st.st_uid);
-    return "运行目录 " + context.runDirectory.string() + " 属于用户 " + owner +
+    return "运行目录 " + system::PathToUtf8(context.runDirectory) + " 属于用户 " + owner +
            "，而本命令以 root 身份运行：root 写的配置文件只有 root 能读，" + owner +
            " 的抢任务程序会读不到它。请以该用户运行，例如：sudo -u " + owner +
-           " env VELKOR_HOME=" + context.runDirectory.string() + " velkor-grab settings ...";
+           " env VELKOR_HOME=" + system::PathToUtf8(context.runDirectory) + " velkor-grab settings ...";
   }
   return {};
 }
@@ -109,7 +110,8 @@ int Show(const std::vector<std::string>& arguments, const SettingsCommandContext
   }
   const std::filesystem::path file = context.runDirectory / kSettingsFileName;
   std::error_code error;
-  if (!std::filesystem::exists(file, error)) context.err << "还没有配置文件 " << file.string() << "，以下都是空值。\n";
+  if (!std::filesystem::exists(file, error))
+    context.err << "还没有配置文件 " << system::PathToUtf8(file) << "，以下都是空值。\n";
   const settings::Settings values = settings::LoadSettings(file, context.passwords);
   for (const SettingKey& key : SettingKeys()) context.out << key.name << '=' << ShownValue(values, key) << '\n';
   return kSettingsDone;
@@ -146,7 +148,7 @@ int SaveAll(const settings::Settings& values, bool passwordCommand, const Settin
     context.err << kNotSaved << '\n';
     return kSettingsRefused;
   }
-  context.out << "配置文件：" << file.string() << '\n';
+  context.out << "配置文件：" << system::PathToUtf8(file) << '\n';
   if (passwordCommand) {
     context.out << (result.passwordInFile
                         ? "没有可用的系统密钥环，密码保存在配置文件Configuration.dll中（只有本用户可读）。\n"

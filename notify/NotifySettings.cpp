@@ -9,9 +9,9 @@
 #include "notify/MailChannel.h"
 #include "notify/WebhookChannel.h"
 #include "settings/IniFile.h"
+#include "system/WipeMemory.h"
 #include "text/Encoding.h"
 #include "text/IntegerValue.h"
-#include "system/WipeMemory.h"
 
 namespace velkor::notify {
 namespace {

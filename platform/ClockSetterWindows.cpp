@@ -21,7 +21,7 @@ int EnableSystemTimePrivilege() {
   TOKEN_PRIVILEGES privileges{};
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  if (!LookupPrivilegeValueW(nullptr, SE_SYSTEMTIME_NAME, &privileges.Privileges[0].Luid)) {
+  if (!LookupPrivilegeValueW(nullptr, L"SeSystemtimePrivilege", &privileges.Privileges[0].Luid)) {
     return system::ErrnoFromWindowsError(GetLastError());
   }
   // Succeeds even when the token lacks the privilege; ERROR_NOT_ALL_ASSIGNED tells.

@@ -40,9 +40,7 @@ std::optional<PlatformTimeZone> PlatformTimeZone::Load(std::string_view name) {
 
 std::string_view DefaultPlatformTimeZoneName() { return VELKOR_PLATFORM_TZ_DEFAULT; }
 
-PlatformTimeZoneChoice ChoosePlatformTimeZone() {
-  return ChoosePlatformTimeZone(system::EnvironmentVariable);
-}
+PlatformTimeZoneChoice ChoosePlatformTimeZone() { return ChoosePlatformTimeZone(system::EnvironmentVariable); }
 
 PlatformTimeZoneChoice ChoosePlatformTimeZone(const EnvironmentVariable& environment) {
   std::string name(DefaultPlatformTimeZoneName());
@@ -50,7 +48,8 @@ PlatformTimeZoneChoice ChoosePlatformTimeZone(const EnvironmentVariable& environ
     name = *chosen;
   }
   if (std::optional<PlatformTimeZone> zone = PlatformTimeZone::Load(name)) return {std::move(zone), {}};
-  return {std::nullopt, "平台时区“" + name + "”不是时区数据库中的时区（例如 Asia/Shanghai）；请检查 VELKOR_PLATFORM_TZ" +
+  return {std::nullopt, "平台时区“" + name +
+                            "”不是时区数据库中的时区（例如 Asia/Shanghai）；请检查 VELKOR_PLATFORM_TZ" +
                             std::string(PlatformTimeZone::UnknownZoneAdvice())};
 }
 

@@ -21,10 +21,14 @@ struct FixedZone {
 };
 
 constexpr std::array kFixedZones = {
-    FixedZone{"Asia/Shanghai", std::chrono::hours(8)},  FixedZone{"Asia/Chongqing", std::chrono::hours(8)},
-    FixedZone{"Asia/Chungking", std::chrono::hours(8)}, FixedZone{"Asia/Harbin", std::chrono::hours(8)},
-    FixedZone{"PRC", std::chrono::hours(8)},            FixedZone{"UTC", std::chrono::hours(0)},
-    FixedZone{"Etc/UTC", std::chrono::hours(0)},        FixedZone{"Etc/GMT", std::chrono::hours(0)},
+    FixedZone{"Asia/Shanghai", std::chrono::hours(8)},
+    FixedZone{"Asia/Chongqing", std::chrono::hours(8)},
+    FixedZone{"Asia/Chungking", std::chrono::hours(8)},
+    FixedZone{"Asia/Harbin", std::chrono::hours(8)},
+    FixedZone{"PRC", std::chrono::hours(8)},
+    FixedZone{"UTC", std::chrono::hours(0)},
+    FixedZone{"Etc/UTC", std::chrono::hours(0)},
+    FixedZone{"Etc/GMT", std::chrono::hours(0)},
     FixedZone{"GMT", std::chrono::hours(0)},
 };
 
@@ -54,8 +58,9 @@ std::string_view PlatformTimeZone::UnknownZoneAdvice() {
 }
 
 std::chrono::sys_seconds PlatformTimeZone::ToInstant(const LocalDateTime& local) const {
-  const std::chrono::sys_seconds civil = CivilDays(local.year, local.month, local.day) + std::chrono::hours(local.hour) +
-                                         std::chrono::minutes(local.minute) + std::chrono::seconds(local.second);
+  const std::chrono::sys_seconds civil = CivilDays(local.year, local.month, local.day) +
+                                         std::chrono::hours(local.hour) + std::chrono::minutes(local.minute) +
+                                         std::chrono::seconds(local.second);
   return civil - m_zone->offset;
 }
 
@@ -64,9 +69,12 @@ LocalDateTime PlatformTimeZone::ToLocal(std::chrono::sys_seconds instant) const 
   const std::chrono::sys_days days = std::chrono::floor<std::chrono::days>(civil);
   const std::chrono::year_month_day date(days);
   const std::chrono::hh_mm_ss time(civil - days);
-  return {static_cast<int>(date.year()),         static_cast<int>(static_cast<unsigned>(date.month())),
-          static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(time.hours().count()),
-          static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
+  return {static_cast<int>(date.year()),
+          static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day())),
+          static_cast<int>(time.hours().count()),
+          static_cast<int>(time.minutes().count()),
+          static_cast<int>(time.seconds().count())};
 }
 
 }  // namespace velkor::platform

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "settings/CredentialManagerPasswordStore.h"
 
+// windows.h first: wincred.h needs its types.
 #include <windows.h>
+
 #include <wincred.h>
 
 #include <string>

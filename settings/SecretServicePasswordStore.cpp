@@ -76,8 +76,8 @@ bool SecretServiceAnswers(std::chrono::milliseconds timeout) {
   const int timeoutMs = static_cast<int>(timeout.count());
   bool answers = false;
   GVariant* reply = nullptr;
-  if (BusCallBool(bus, "NameHasOwner", g_variant_new("(s)", kSecretsBusName), G_VARIANT_TYPE("(b)"),
-                              timeoutMs, guard.get(), &reply)) {
+  if (BusCallBool(bus, "NameHasOwner", g_variant_new("(s)", kSecretsBusName), G_VARIANT_TYPE("(b)"), timeoutMs,
+                  guard.get(), &reply)) {
     gboolean owned = FALSE;
     g_variant_get(reply, "(b)", &owned);
     g_variant_unref(reply);

@@ -35,8 +35,7 @@ ServerStart MetricsServer::Start(const std::string& host, int port) {
   server->set_write_timeout(2, 0);
   server->set_payload_max_length(4096);
   // Instead of the library's default, which would let a second program share the port.
-  server->set_socket_options(
-      [](socket_t socket) { SetListenSocketOptions(static_cast<std::uintptr_t>(socket)); });
+  server->set_socket_options([](socket_t socket) { SetListenSocketOptions(static_cast<std::uintptr_t>(socket)); });
   server->Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
     response.set_content(PrometheusText(m_impl->provider()), kPrometheusContentType);
   });

@@ -59,7 +59,8 @@ FileReading ReadRegularFile(const std::filesystem::path& file, std::size_t maxBy
   char buffer[65536];
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr)) return {ReadProblem::CannotRead, LastErrno(), {}};
+    if (!ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr))
+      return {ReadProblem::CannotRead, LastErrno(), {}};
     if (read == 0) break;
     if (result.bytes.size() + read > maxBytes) return {ReadProblem::TooLarge, 0, {}};
     result.bytes.append(buffer, read);
@@ -127,8 +128,9 @@ bool DirectoryIsWritable(const std::filesystem::path& directory) {
   const std::wstring probe = (directory / (L".velkor-write-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                            std::to_wstring(counter++)))
                                  .native();
-  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE file =
+      CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   return true;

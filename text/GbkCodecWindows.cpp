@@ -57,8 +57,8 @@ bool EncodeCharacter(char32_t c, std::string& gbk) {
 // nothing when code page 936 does not decode it.
 bool DecodeCharacter(std::string_view bytes, char32_t& c) {
   wchar_t units[2];
-  const int count = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                                        static_cast<int>(bytes.size()), units, 2);
+  const int count =
+      MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), units, 2);
   if (count != 1) return false;
   c = units[0];
   return true;

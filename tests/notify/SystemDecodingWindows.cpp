@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+// windows.h first: wincrypt.h needs its types.
 #include <windows.h>
+
 #include <wincrypt.h>
 
 #include "SystemDecoding.h"
@@ -20,8 +22,8 @@ std::string Base64Decoded(const std::string& text) {
 }
 
 bool IsValidUtf8(const std::string& text) {
-  return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                             nullptr, 0) > 0;
+  return text.empty() ||
+         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) > 0;
 }
 
 }  // namespace velkor::notify

@@ -40,7 +40,7 @@ TEST(CredentialManagerPasswordStore, KeepsAndFindsPasswordsOfChineseAccounts) {
 
 TEST(CredentialManagerPasswordStore, WhatCannotComeBackAsTypedIsNotKept) {
   CredentialManagerPasswordStore store(TestNames());
-  EXPECT_FALSE(store.Store("", "secret"));               // no account
+  EXPECT_FALSE(store.Store("", "secret"));                // no account
   EXPECT_FALSE(store.Store("li4", std::string("\x81")));  // half a GBK character
   EXPECT_EQ(store.Lookup("li4"), std::nullopt);
 }

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The Windows forms of the files layer: owner-only files by their ACL, the read-only
-// attribute, renames that never replace, the run directory lock's LockFileEx.
+// attribute, the run directory lock's LockFileEx (tests/system holds what every system
+// promises).
+
+// windows.h first: the security headers need its types.
 #include <windows.h>
+
 #include <aclapi.h>
 #include <sddl.h>
 
@@ -99,11 +103,6 @@ TEST(WindowsFiles, ANewFileIsForItsOwnerAlone) {
   ASSERT_TRUE(system::WriteNewOwnerOnlyFile(file, "secret", true));
   EXPECT_EQ(ReadBytes(file), "secret");
   ExpectOwnerOnly(file);
-  // It must be new: an existing file is never overwritten this way.
-  const system::NewFileResult again = system::WriteNewOwnerOnlyFile(file, "other", true);
-  EXPECT_EQ(again.error, EEXIST);
-  EXPECT_EQ(again.failed, system::WriteStep::Create);
-  EXPECT_EQ(ReadBytes(file), "secret");
 }
 
 TEST(WindowsFiles, AReplacedFileEndsUpForItsOwnerAlone) {
@@ -128,38 +127,6 @@ TEST(WindowsFiles, AFileMarkedReadOnlyIsLeftAsItIs) {
   EXPECT_NE(result.error.find("是只读的"), std::string::npos) << result.error;
   SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadBytes(file), "old");
-}
-
-TEST(WindowsFiles, ARenameNeverReplaces) {
-  const velkor::testing::TempDir temp;
-  const fs::path from = temp.path() / system::PathFromUtf8("20240503.XML");
-  const fs::path to = temp.path() / system::PathFromUtf8("20240503.XML.bad-120000");
-  WriteBytes(from, "broken");
-  WriteBytes(to, "kept before");
-  EXPECT_EQ(system::RenameNoReplace(from, to), EEXIST);
-  EXPECT_EQ(ReadBytes(to), "kept before");
-  EXPECT_EQ(ReadBytes(from), "broken");
-  fs::remove(to);
-  EXPECT_EQ(system::RenameNoReplace(from, to), 0);
-  EXPECT_EQ(ReadBytes(to), "broken");
-  EXPECT_FALSE(fs::exists(from));
-}
-
-TEST(WindowsFiles, ReadingADirectoryOrAMissingFile) {
-  const velkor::testing::TempDir temp;
-  const ReadResult missing = ReadWholeFile(temp.path() / "none.ini");
-  EXPECT_TRUE(missing.ok);
-  EXPECT_TRUE(missing.missing);
-  const ReadResult directory = ReadWholeFile(temp.path());
-  EXPECT_FALSE(directory.ok);
-  EXPECT_NE(directory.error.find("不是普通文件"), std::string::npos) << directory.error;
-}
-
-TEST(WindowsFiles, TheTemporaryDirectoryIsWritable) {
-  const velkor::testing::TempDir temp;
-  EXPECT_TRUE(system::DirectoryIsWritable(temp.path()));
-  EXPECT_FALSE(system::DirectoryIsWritable(temp.path() / "missing"));
-  EXPECT_TRUE(fs::is_empty(temp.path())) << "the probe file stayed";
 }
 
 // Windows locks belong to a handle: a second lock object of the same process is refused

@@ -36,16 +36,16 @@ TEST(Encoding, MalformedUtf8GivesTheSameQuestionMarksOnEverySystem) {
     const char* utf8;
     const char* gbk;
   } cases[] = {
-      {"a\xC2", "a?"},                  // a two-byte lead at the end
-      {"a\xE0\x80", "a?"},              // an overlong start, cut short
-      {"a\xE0\x80" "b", "a??b"},        // the same in the middle
-      {"a\xF7\xBF\xBF", "a?"},          // beyond U+10FFFF, cut short
-      {"a\xFD\x80\x80", "a?"},          // an old six-byte lead, cut short
-      {"a\xF5\x80\x80\x80", "a????"},   // beyond U+10FFFF, whole
-      {"a\xC0", "a?"},                  // never a lead
-      {"a\xFE\xFF", "a??"},             // never UTF-8
-      {"a\xED\xA0\x80" "b", "a???b"},   // a surrogate
-      {"a\xE4\xB8" "b", "a??b"},        // a character cut short in the middle
+      {"a\xC2", "a?"},                    // a two-byte lead at the end
+      {"a\xE0\x80", "a?"},                // an overlong start, cut short
+      {"a\xE0\x80Z", "a??Z"},             // the same in the middle
+      {"a\xF7\xBF\xBF", "a?"},            // beyond U+10FFFF, cut short
+      {"a\xFD\x80\x80", "a?"},            // an old six-byte lead, cut short
+      {"a\xF5\x80\x80\x80", "a????"},     // beyond U+10FFFF, whole
+      {"a\xC0", "a?"},                    // never a lead
+      {"a\xFE\xFF", "a??"},               // never UTF-8
+      {"a\xED\xA0\x80Z", "a???Z"},        // a surrogate
+      {"a\xE4\xB8Z", "a??Z"},             // a character cut short in the middle
       {"\xE4\xB8\xAD\xC2", "\xD6\xD0?"},  // 中, then a lead at the end
   };
   for (const auto& c : cases) {

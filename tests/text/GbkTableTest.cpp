@@ -133,7 +133,8 @@ TEST_F(GbkTable, EveryOtherCharacterHasNoGbkForm) {
     if (inTable.count(utf8) != 0) continue;
     const bool tag = c >= 0xE0000 && c <= 0xE007F;
     const std::string lenient = Utf8ToGbk(utf8);
-    if (lenient != (tag ? "" : "?")) ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " gave " << lenient;
+    if (lenient != (tag ? "" : "?"))
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " gave " << lenient;
     if (TryUtf8ToGbk(utf8)) ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " was taken";
   }
 }
