@@ -19,6 +19,7 @@
 #include "LogView.h"
 #include "MainWindowLayout.h"
 #include "SettingsBinding.h"
+#include "WindowFont.h"
 #include "WebViewHost.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableValue.h"
@@ -38,14 +39,7 @@ MainWindow::MainWindow(MainWindowConfig config, engine::LiveSettings& live, Dial
     : QMainWindow(parent), m_config(std::move(config)), m_dialogs(dialogs), m_passwords(passwords) {
   setObjectName(QStringLiteral("主窗口"));
   setWindowTitle(QStringLiteral("Velkor维柯网抢任务系统V3.0"));
-  // The controls' fixed places were drawn for 宋体 at 9 points, whose Latin letters and
-  // spaces are half as wide as a Chinese character; captions pad with spaces around the
-  // fields set into them. Noto Sans Mono CJK keeps those widths where 宋体 is missing.
-  QFont face = font();
-  face.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans Mono CJK SC"),
-                    QStringLiteral("Noto Sans CJK SC")});
-  face.setPointSize(9);
-  setFont(face);
+  setFont(WindowFont());
 
   m_form.Build(*this);
   m_binding = std::make_unique<SettingsBinding>(m_form, live);

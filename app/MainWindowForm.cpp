@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include "CellAlignedCaption.h"
 #include "WebViewHost.h"
 
 namespace velkor::app {
@@ -102,15 +103,17 @@ void MainWindowForm::Build(QMainWindow& window) {
         141, 351, 24);
   depositMin = Place<QLineEdit>(settingsPanel, QStringLiteral("编辑框_担保金大于等于"), 104, 141, 80, 21);
   depositMax = Place<QLineEdit>(settingsPanel, QStringLiteral("编辑框_担保金小于等于"), 263, 141, 80, 21);
-  Label(settingsPanel, QStringLiteral("标签19"), QStringLiteral("收货方式："), 11, 244, 53, 24);
-  zones = Place<QListWidget>(settingsPanel, QStringLiteral("选择列表框_收货区"), 72, 220, 104, 102);
+  // Wider than drawn for 宋体 (53 and 104): the colon of "收货方式：" and the check marks'
+  // room beside "所有等待接手任务" need it in the CJK fonts of Linux desktops.
+  Label(settingsPanel, QStringLiteral("标签19"), QStringLiteral("收货方式："), 11, 244, 60, 24);
+  zones = Place<QListWidget>(settingsPanel, QStringLiteral("选择列表框_收货区"), 72, 220, 126, 102);
   zones->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (const QString& zone : {QStringLiteral("所有等待接手任务"), QStringLiteral("1-30元专区"),
                               QStringLiteral("31-100元专区"), QStringLiteral("101以上专区")}) {
     auto* item = new QListWidgetItem(zone, zones);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
-    item->setToolTip(zone);  // the longest caption is wider than the list's design width
+    item->setToolTip(zone);
   }
   saveButton = Button(settingsPanel, QStringLiteral("按钮_登陆"), QStringLiteral("保存配置"), 347, 449, 125, 26);
 
@@ -208,6 +211,15 @@ void MainWindowForm::Build(QMainWindow& window) {
   notifySettingsAction->setObjectName(QStringLiteral("菜单_通知设置"));
   statisticsAction = toolsMenu->addAction(QStringLiteral("运行统计"));
   statisticsAction->setObjectName(QStringLiteral("菜单_运行统计"));
+
+  // Captions with gaps for the fields set into them keep their words beside the fields in
+  // every font.
+  for (QWidget* captioned : window.findChildren<QWidget*>()) {
+    const auto* label = qobject_cast<QLabel*>(captioned);
+    const auto* box = qobject_cast<QCheckBox*>(captioned);
+    const QString caption = label != nullptr ? label->text() : box != nullptr ? box->text() : QString();
+    if (caption.contains(QStringLiteral("  "))) DrawCaptionInCells(*captioned);
+  }
 
   // The controls were made frames first, so the creation order is not the order the eye
   // reads them in.

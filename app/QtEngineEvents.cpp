@@ -20,8 +20,7 @@ StartButtonLook StartButtonLookOf(engine::WorkState state) {
   switch (state) {
     case engine::WorkState::Idle:
       return {QStringLiteral("开始工作(&W)"), true};
-    case engine::WorkState::LoggingIn:
-      return {QStringLiteral("停止工作(&W)"), false};
+    case engine::WorkState::LoggingIn:  // a login that cannot succeed must be stoppable
     case engine::WorkState::Working:
       return {QStringLiteral("停止工作(&W)"), true};
     case engine::WorkState::Stopping:

@@ -3,6 +3,7 @@
 
 #include "MainWindow.h"
 #include "PluginFiles.h"
+#include "WindowPlacement.h"
 
 namespace velkor::app {
 
@@ -32,6 +33,8 @@ void StatisticsWindowOpener::Open() {
     if (m_factory == nullptr) return;
     m_window = m_factory->CreateWindow(m_provider, &m_mainWindow);
   }
+  // Closed or never shown: it opens beside the main window, on its screen, all of it seen.
+  if (!m_window->isVisible()) PlaceBeside(*m_window, m_mainWindow, m_window->size());
   // A window the user minimised comes back at its size.
   m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
   m_window->show();

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "CrispFrameStyle.h"
 #include "ExitSequence.h"
 #include "FatalErrorHandler.h"
 #include "GbkConversion.h"
@@ -12,6 +13,7 @@
 #include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "StatisticsWindowOpener.h"
+#include "StopSignals.h"
 #include "TrayAvailability.h"
 #include "TrayIconPort.h"
 #include "WindowNotifications.h"
@@ -42,7 +44,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   if (const auto texts = app::InstallQtChineseTranslations(application); !texts.loaded)
     qWarning("%s: %s", qPrintable(texts.error), qPrintable(texts.file));
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  // Fusion, with the frames kept whole at fractional scale factors.
+  QApplication::setStyle(new app::CrispFrameStyle);
   // Closing the window starts the exit sequence; the program ends when it is done.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -116,6 +119,9 @@ int main(int argc, char* argv[]) {
   QObject::connect(&trayIcon, &tray::TrayIcon::restoreRequested, &window, &app::MainWindow::RestoreFromTray);
   QObject::connect(&trayIcon, &tray::TrayIcon::minimiseRequested, &window, &app::MainWindow::MinimiseFromTray);
   QObject::connect(&exitSequence, &app::ExitSequence::finished, &application, [] { QCoreApplication::exit(0); });
+  // A logout, Ctrl-C or a closed terminal ends the program as closing the window does.
+  app::StopSignals stopSignals;
+  QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &exitSequence, &app::ExitSequence::Begin);
 
   window.show();
   return QApplication::exec();

@@ -3,14 +3,25 @@
 // session polls one list page against the fake platform's rate limit, tasks are published
 // at random moments and each stays takeable only until the next one comes (another taker
 // wins it). For the smart pacing, the adaptive pacing and the fixed delay of 0.1 s it
-// prints the share of tasks caught, the reaction (publication -> accept at the platform)
-// median and p95 with a missed task counted as infinitely late, throttle pages per minute
-// and polls per second. Not a test.
+// prints the share of tasks caught (over the whole run and over its first minute), the
+// reaction (publication -> accept at the platform) median and p95 with a missed task
+// counted as infinitely late, throttle pages per minute (and in the first minute) and polls
+// per second. Every run starts at the first poll: the learning is in the figures.
 //
-//   pacing_sim [--minutes M] [--rtt-ms R] [--jitter-ms J] [--seed S] [--learn-minutes L] [--limit N/W]...
+// Two more rows per limit start the adaptive pacing again, on a fresh platform and the same
+// publications, from the gap the first adaptive run ended with, as a restarted program finds
+// it remembered: "restarted" trusts it (learned within a day), "old gap" only starts from it
+// and probes down (learned more than a day ago).
 //
-// Without --limit it runs the limits 10/1 and 30/3; each limit runs without a penalty and
-// with one of 10 s.
+// Each row is several runs on different publications (seeds S, S+1, ...), their tasks
+// pooled; the gap is the median of the runs' last gaps.
+//
+//   pacing_sim [--minutes M] [--runs K] [--rtt-ms R] [--jitter-ms J] [--seed S] [--limit N/W]...
+//              [--margin F] [--streak-ceiling-ms C]
+//
+// The last two try other values of the adaptive pacing's constants of the same names.
+// Without --limit it runs the limits 5/1, 10/1, 30/3 and 60/10; each limit runs without a
+// penalty and with one of 10 s.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,8 +42,6 @@ namespace {
 
 using namespace velkor;
 using bench::Late;
-using bench::Name;
-using bench::Pacing;
 using bench::Percentile;
 using bench::ReadNumber;
 using namespace std::chrono_literals;
@@ -40,8 +49,9 @@ using TimePoint = std::chrono::steady_clock::time_point;
 using Ms = std::chrono::duration<double, std::milli>;
 
 struct Conditions {
-  double minutes = 30;
-  double learnMinutes = 2;        // throttle pages before this are the learning, counted apart
+  double minutes = 3.5;           // one run; as long as the engine's bench with its learning
+  int runs = 10;                  // runs per row, each on its own publications
+  double firstMs = 60000;         // the start that the columns "1st min" look at
   double rttMs = 30;              // one request's round trip; the request reaches the platform halfway
   double jitterMs = 5;            // the round trip varies uniformly by this much either way
   double handlerMs = 1;           // the list-page walk after each clean page
@@ -50,22 +60,39 @@ struct Conditions {
   double publishMinMs = 250;      // the next task comes this long ...
   double publishMaxMs = 500;      // ... to this long after the last one
   unsigned seed = 1;
+  grabbing::AdaptivePacingConstants constants;  // the program's, unless an option tries others
 };
 
-struct Figures {
-  int tasks = 0;
-  int caught = 0;
-  double medianMs = 0;
-  double p95Ms = 0;
-  double throttlesPerMinute = 0;  // after the learning
-  int learningThrottles = 0;      // in the learning minutes
-  double pollsPerSecond = 0;
+// A pacing, and for the adaptive one whether it starts from what its first run learned.
+struct Row {
+  bench::Pacing pacing = bench::Pacing::Smart;
+  std::optional<grabbing::StartingGap> restart;
+
+  [[nodiscard]] bool adaptive() const { return pacing == bench::Pacing::Adaptive; }
+  [[nodiscard]] bool first() const { return adaptive() && !restart; }  // the run the others start from
+  [[nodiscard]] const char* name() const {
+    if (!restart) return bench::Name(pacing);
+    return *restart == grabbing::StartingGap::Learned ? "restarted" : "old gap";
+  }
+};
+
+// One run's results.
+struct Run {
+  std::vector<double> reactions;  // per task; infinite when missed
+  int firstTasks = 0;             // published in the first minute
+  int firstCaught = 0;
+  int throttles = 0;
+  int firstThrottles = 0;  // in the first minute
+  long long polls = 0;
+  double ms = 0;
   long long finalGapMs = -1;  // adaptive only
   int logLines = 0;           // adaptive only: gap changes worth a log line
+  grabbing::LearnedPace learned;
 };
 
-Figures Run(Pacing mode, fake::ThrottleLimit limit, const Conditions& c) {
-  std::mt19937 random(c.seed);
+Run RunOnce(Row mode, fake::ThrottleLimit limit, const Conditions& c, unsigned seed,
+            const grabbing::LearnedPace& remembered) {
+  std::mt19937 random(seed);
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
   const TimePoint start{};
   TimePoint now = start;
@@ -74,7 +101,9 @@ Figures Run(Pacing mode, fake::ThrottleLimit limit, const Conditions& c) {
   auto advance = [&](double ms) { now += std::chrono::duration_cast<TimePoint::duration>(Ms(ms)); };
 
   fake::ThrottleModel platform(limit);
-  grabbing::AdaptivePacing pacing([&] { return now; });
+  grabbing::AdaptivePacing pacing([&] { return now; }, c.constants);
+  if (mode.restart) pacing.StartFrom(remembered, *mode.restart);
+  const bool adaptive = mode.adaptive();
 
   // The tasks, published up front: task i is takeable from publish[i] to publish[i + 1].
   const double endMs = c.minutes * 60000.0;
@@ -82,32 +111,26 @@ Figures Run(Pacing mode, fake::ThrottleLimit limit, const Conditions& c) {
   for (double t = uniform(0, c.publishMaxMs); t < endMs; t += uniform(c.publishMinMs, c.publishMaxMs)) {
     publish.push_back(t);
   }
-  std::vector<double> reaction(publish.size(), std::numeric_limits<double>::infinity());
+  Run r;
+  r.reactions.assign(publish.size(), std::numeric_limits<double>::infinity());
   std::vector<bool> tried(publish.size(), false);
 
-  Figures f;
-  long long polls = 0;
-  int throttles = 0;
-  const double learnEndMs = c.learnMinutes * 60000.0;
   while (msOf(now) < endMs) {
-    if (mode == Pacing::Adaptive) advance(static_cast<double>(pacing.WaitBeforePoll().count()));
-    if (mode == Pacing::Adaptive) pacing.PollSent();
+    if (adaptive) advance(static_cast<double>(pacing.WaitBeforePoll().count()));
+    if (adaptive) pacing.PollSent();
     const double rtt = c.rttMs + uniform(-c.jitterMs, c.jitterMs);
     const double arrivalMs = msOf(now) + rtt / 2;
     const bool throttled = platform.Throttles("s", true, at(arrivalMs));
     advance(rtt);
-    ++polls;
-    if (mode == Pacing::Adaptive) {
+    ++r.polls;
+    if (adaptive) {
       pacing.PollAnswered(throttled ? grabbing::PollOutcome::Throttled : grabbing::PollOutcome::Clean);
-      if (pacing.TakeChange()) ++f.logLines;
+      if (pacing.TakeChange()) ++r.logLines;
     }
     if (throttled) {
-      if (arrivalMs < learnEndMs) {
-        ++f.learningThrottles;
-      } else {
-        ++throttles;
-      }
-      advance(mode == Pacing::Fixed ? c.fixedDelayMs : c.throttlePauseMs);
+      ++r.throttles;
+      if (arrivalMs < c.firstMs) ++r.firstThrottles;
+      advance(mode.pacing == bench::Pacing::Fixed ? c.fixedDelayMs : c.throttlePauseMs);
       continue;
     }
     advance(c.handlerMs);
@@ -121,20 +144,69 @@ Figures Run(Pacing mode, fake::ThrottleLimit limit, const Conditions& c) {
     const double acceptArrivalMs = msOf(now) + acceptRtt / 2;
     const double takenByOtherMs = i + 1 < publish.size() ? publish[i + 1] : endMs;
     if (acceptArrivalMs < takenByOtherMs && !platform.Throttles("s", false, at(acceptArrivalMs))) {
-      reaction[i] = acceptArrivalMs - publish[i];
+      r.reactions[i] = acceptArrivalMs - publish[i];
     }
     advance(acceptRtt);
   }
+  for (std::size_t i = 0; i < publish.size() && publish[i] < c.firstMs; ++i) {
+    ++r.firstTasks;
+    if (std::isfinite(r.reactions[i])) ++r.firstCaught;
+  }
+  r.ms = msOf(now);
+  if (adaptive) r.finalGapMs = pacing.Gap().count();
+  if (adaptive) r.learned = pacing.Learned();
+  return r;
+}
 
-  f.tasks = static_cast<int>(publish.size());
-  f.caught =
-      static_cast<int>(std::count_if(reaction.begin(), reaction.end(), [](double r) { return std::isfinite(r); }));
-  f.medianMs = Percentile(reaction, 0.5);
-  f.p95Ms = Percentile(reaction, 0.95);
-  f.throttlesPerMinute = throttles / std::max(c.minutes - c.learnMinutes, 1e-9);
-  f.pollsPerSecond = static_cast<double>(polls) / (msOf(now) / 1000.0);
-  if (mode == Pacing::Adaptive) f.finalGapMs = pacing.Gap().count();
-  return f;
+// The runs of one row, pooled.
+struct Pooled {
+  std::vector<double> reactions;
+  int firstTasks = 0;
+  int firstCaught = 0;
+  int throttles = 0;
+  int firstThrottles = 0;
+  long long polls = 0;
+  double ms = 0;
+  std::vector<double> finalGaps;
+  int logLines = 0;
+
+  void Add(const Run& r) {
+    reactions.insert(reactions.end(), r.reactions.begin(), r.reactions.end());
+    firstTasks += r.firstTasks;
+    firstCaught += r.firstCaught;
+    throttles += r.throttles;
+    firstThrottles += r.firstThrottles;
+    polls += r.polls;
+    ms += r.ms;
+    if (r.finalGapMs >= 0) finalGaps.push_back(static_cast<double>(r.finalGapMs));
+    logLines += r.logLines;
+  }
+};
+
+std::string Share(int part, int whole) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f %%", 100.0 * part / std::max(whole, 1));
+  return text;
+}
+
+void PrintRow(const std::string& limitName, std::chrono::milliseconds penalty, Row mode, const Pooled& p, int runs) {
+  const auto caught = static_cast<int>(
+      std::count_if(p.reactions.begin(), p.reactions.end(), [](double r) { return std::isfinite(r); }));
+  const std::string gap = p.finalGaps.empty() ? "-" : Late(Percentile(p.finalGaps, 0.5));
+  std::printf("%-6s %5llds  %-11s %8s %9s %6s ms %5s ms %9.2f %9.1f %8.2f %6s %9s\n", limitName.c_str(),
+              static_cast<long long>(penalty.count() / 1000), mode.name(),
+              Share(caught, static_cast<int>(p.reactions.size())).c_str(), Share(p.firstCaught, p.firstTasks).c_str(),
+              Late(Percentile(p.reactions, 0.5)).c_str(), Late(Percentile(p.reactions, 0.95)).c_str(),
+              p.throttles / std::max(p.ms / 60000.0, 1e-9), static_cast<double>(p.firstThrottles) / runs,
+              static_cast<double>(p.polls) / (p.ms / 1000.0), gap.c_str(),
+              mode.adaptive() ? Late(static_cast<double>(p.logLines) / runs).c_str() : "-");
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: pacing_sim [--minutes M] [--runs K] [--rtt-ms R] [--jitter-ms J] [--seed S] [--limit N/W]... "
+               "[--margin F] [--streak-ceiling-ms C]\n");
+  return 2;
 }
 
 }  // namespace
@@ -146,6 +218,7 @@ int main(int argc, char** argv) {
     fake::ThrottleLimit limit;
   };
   std::vector<Limit> limits;
+  if (argc % 2 == 0) return Usage();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view arg = argv[i];
     if (arg == "--limit") {
@@ -164,51 +237,60 @@ int main(int argc, char** argv) {
     }
     if (arg == "--minutes") {
       c.minutes = std::max(value, 1.0);
-    } else if (arg == "--learn-minutes") {
-      c.learnMinutes = value;
+    } else if (arg == "--runs") {
+      c.runs = std::max(static_cast<int>(value), 1);
     } else if (arg == "--rtt-ms") {
       c.rttMs = value;
     } else if (arg == "--jitter-ms") {
       c.jitterMs = value;
     } else if (arg == "--seed") {
       c.seed = static_cast<unsigned>(value);
+    } else if (arg == "--margin") {
+      c.constants.margin = std::max(value, 1.0);
+    } else if (arg == "--streak-ceiling-ms") {
+      c.constants.streakCeiling = std::chrono::milliseconds(static_cast<long long>(value));
     } else {
-      std::fprintf(stderr,
-                   "usage: pacing_sim [--minutes M] [--rtt-ms R] [--jitter-ms J] [--seed S] [--learn-minutes L] "
-                   "[--limit N/W]...\n");
-      return 2;
+      return Usage();
     }
   }
   c.jitterMs = std::min(c.jitterMs, c.rttMs);
 
   std::printf(
-      "virtual time: %.0f min per row, round trip %.0f +- %.0f ms, a task every %.0f-%.0f ms taken by another "
-      "taker when the next comes; throttle pages counted after the first %.0f min\n\n",
-      c.minutes, c.rttMs, c.jitterMs, c.publishMinMs, c.publishMaxMs, c.learnMinutes);
-  std::printf("%-6s %-7s %-11s %8s %9s %8s %10s %9s %8s %6s %9s\n", "limit", "penalty", "pacing", "caught", "median",
-              "p95", "thr./min", "learning", "polls/s", "gap", "log lines");
-  if (limits.empty()) limits = {{"10/1", {10, 1000ms}}, {"30/3", {30, 3000ms}}};
+      "virtual time: %d runs of %.1f min per row from the first poll, round trip %.0f +- %.0f ms, a task every "
+      "%.0f-%.0f ms taken by another taker when the next comes\n\n",
+      c.runs, c.minutes, c.rttMs, c.jitterMs, c.publishMinMs, c.publishMaxMs);
+  std::printf("%-6s %-7s %-11s %8s %9s %9s %8s %9s %9s %8s %6s %9s\n", "limit", "penalty", "pacing", "caught",
+              "1st min", "median", "p95", "thr./min", "1st min", "polls/s", "gap", "log lines");
+  if (limits.empty()) {
+    limits = {{"5/1", {5, 1000ms}}, {"10/1", {10, 1000ms}}, {"30/3", {30, 3000ms}}, {"60/10", {60, 10000ms}}};
+  }
   for (const Limit& l : limits) {
     for (const auto penalty : {0ms, 10000ms}) {
-      for (const Pacing mode : {Pacing::Smart, Pacing::Adaptive, Pacing::Fixed}) {
-        fake::ThrottleLimit limit = l.limit;
-        limit.penalty = penalty;
-        const Figures f = Run(mode, limit, c);
-        char caught[32];
-        std::snprintf(caught, sizeof(caught), "%.1f %%", 100.0 * f.caught / std::max(f.tasks, 1));
-        std::printf("%-6s %5llds  %-11s %8s %6s ms %5s ms %10.2f %9d %8.2f %6s %9s\n", l.name.c_str(),
-                    static_cast<long long>(penalty.count() / 1000), Name(mode), caught, Late(f.medianMs).c_str(),
-                    Late(f.p95Ms).c_str(), f.throttlesPerMinute, f.learningThrottles, f.pollsPerSecond,
-                    f.finalGapMs >= 0 ? std::to_string(f.finalGapMs).c_str() : "-",
-                    mode == Pacing::Adaptive ? std::to_string(f.logLines).c_str() : "-");
+      fake::ThrottleLimit limit = l.limit;
+      limit.penalty = penalty;
+      std::vector<grabbing::LearnedPace> learned(static_cast<std::size_t>(c.runs));
+      for (const Row mode :
+           {Row{bench::Pacing::Smart, {}}, Row{bench::Pacing::Adaptive, {}},
+            Row{bench::Pacing::Adaptive, grabbing::StartingGap::Learned},
+            Row{bench::Pacing::Adaptive, grabbing::StartingGap::ProbeDown}, Row{bench::Pacing::Fixed, {}}}) {
+        Pooled pooled;
+        for (int k = 0; k < c.runs; ++k) {
+          const Run r =
+              RunOnce(mode, limit, c, c.seed + static_cast<unsigned>(k), learned[static_cast<std::size_t>(k)]);
+          if (mode.first()) learned[static_cast<std::size_t>(k)] = r.learned;
+          pooled.Add(r);
+        }
+        PrintRow(l.name, penalty, mode, pooled, c.runs);
       }
     }
   }
-  std::printf("\ngoal for adaptive: >= 90 %% caught, median <= 1.5 x (W/N)/2 + one request");
+  std::printf(
+      "\ngoal for adaptive: >= 95 %% caught without a penalty, >= 90 %% with one, median <= 1.5 x (W/N)/2 + "
+      "one request");
   for (const Limit& l : limits) {
     const double perRequestMs = static_cast<double>(l.limit.window.count()) / l.limit.requests;
     std::printf(" (%s: %.0f ms)", l.name.c_str(), 1.5 * perRequestMs / 2 + c.rttMs);
   }
-  std::printf(", <= 1 throttle page per minute once learned\n");
+  std::printf("\n");
   return 0;
 }

@@ -156,10 +156,11 @@ int main(int argc, char** argv) {
   bench::BenchEvents events;
   const engine::LiveSettings settings;
   http::RequestEngine requests;
-  engine::WorkContext context{events, settings, platform::PlatformClient{requests, "http://127.0.0.1:1"}, {}};
+  engine::WorkContext context(events, settings, requests, "http://127.0.0.1:1", {});
   context.stop.Clear();
   grabbing::PublisherHistory history("/nonexistent-velkor-bench");
-  engine::TaskGrabber grabber(context, history, grabbing::TodayFromLocalClock);
+  engine::HistoryKeeper keeper(history, events);
+  engine::TaskGrabber grabber(context, keeper, grabbing::TodayFromLocalClock);
 
   const int rounds = 31;
   if (only != "markers") MeasureRealPage(grabber, rounds);

@@ -19,6 +19,7 @@ namespace {
 // The heads of the runner's summary lines on standard error.
 constexpr char kPeriodicSummaryHead[] = "统计：";
 constexpr char kFinalSummaryHead[] = "本次统计：";
+constexpr char kAskedAgain[] = "再次收到停止请求，立即退出";
 
 }  // namespace
 
@@ -60,7 +61,7 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
     return kExitUsage;
   }
   settings::Settings& loaded = run.settings;
-  err << "velkor-grab: settings from " << file.string() << "; platform " << config.baseUrl << "\n";
+  err << "velkor-grab: 设置文件 " << file.string() << "；平台 " << config.baseUrl << "\n";
   ApplyPacing(options.pacing, loaded);
   err << "velkor-grab: " << PacingText(loaded, !options.pacing && loaded.adaptivePacing) << "\n";
 
@@ -96,18 +97,18 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
   while (work.IsWorkRunning()) {
     if (const int signal = waitForStop(std::chrono::milliseconds(100)); signal != 0) {
       if (stopAsked) {
-        events.PrintNote("asked again to stop; exiting at once");
+        events.PrintNote(kAskedAgain);
         events.PrintNote(kFinalSummaryHead + statistics::SummaryLine(snapshot()));
         exitAtOnce(kExitSignalBase + signal);
         return kExitSignalBase + signal;
       }
       stopAsked = true;
-      events.PrintNote("stopping (a second Ctrl-C or SIGTERM exits at once)");
+      events.PrintNote("正在停止（再按一次 Ctrl-C 或再发一次 SIGTERM 立即退出）");
       work.RequestStop();
     }
     if (!stopAsked && events.OutputClosed()) {
       stopAsked = true;
-      events.PrintNote("standard output is closed; stopping");
+      events.PrintNote("标准输出已关闭，正在停止");
       work.RequestStop();
     }
   }
@@ -118,7 +119,7 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
   // The last notifications go out before the program ends; a second stop request does not wait for them.
   if (const int signal = WaitForLastNotifications(notifying, notifications.drainBound, waitForStop, err);
       signal != 0 && stopAsked) {
-    events.PrintNote("asked again to stop; exiting at once");
+    events.PrintNote(kAskedAgain);
     exitAtOnce(kExitSignalBase + signal);
     return kExitSignalBase + signal;
   }
@@ -126,21 +127,23 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
   const engine::WorkEnd why = engine.lastWorkEnd();
   switch (why) {
     case engine::WorkEnd::LoginRefused:
-      err << "velkor-grab: the platform refused the login: " << events.LastMessage() << "\n";
+      err << "velkor-grab: 平台拒绝登录：" << events.LastMessage() << "\n";
       break;
     case engine::WorkEnd::LoginNotReady:
-      err << "velkor-grab: the login did not reach the platform's logged-in page with the user's level "
-             "(用户等级); nothing was started\n";
+      err << "velkor-grab: 登录后没有看到显示用户等级（用户等级）的平台页面，没有开始工作\n";
       break;
     case engine::WorkEnd::PlatformRefused:
-      err << "velkor-grab: the platform refused the user on an accept; the scan stopped\n";
+      err << "velkor-grab: 接手任务时平台拒绝了该用户，已停止扫描\n";
       break;
     case engine::WorkEnd::ReloginRefused:
-      err << "velkor-grab: the platform refused the login made again during the work; the scan stopped\n";
+      err << "velkor-grab: 工作中重新登录被平台拒绝，已停止扫描\n";
       break;
     default:
       break;
   }
+  // Records of won tasks that never reached the disk outweigh how the work ended: the next
+  // run would not know those publishers were served today.
+  if (engine.UnsavedHistoryRecords() > 0) return kExitHistoryUnsaved;
   return ExitStatusOf(why);
 }
 

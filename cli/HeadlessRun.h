@@ -22,6 +22,7 @@ inline constexpr int kExitLoginFailed = 1;        // the login did not lead to w
 inline constexpr int kExitUsage = 2;              // a command line or settings error
 inline constexpr int kExitStoppedByPlatform = 3;  // the platform refused the user or the login made again
 inline constexpr int kExitFailed = 4;             // an unexpected error ended the work
+inline constexpr int kExitHistoryUnsaved = 5;     // won tasks' records could not be saved (the log names them)
 inline constexpr int kExitSignalBase = 128;       // + the signal that asked a second time: 130, 143
 
 // Blocks for at most the given time; the signal with which the user asked to stop

@@ -37,8 +37,8 @@ void StartRunNotifications(engine::NotifyingEvents& notifying, TerminalEvents& t
   // Wrong settings never stop the work: each refused delivery says why in its own line.
   if (!made.problem.empty()) err << "velkor-grab: 通知设置有误：" << made.problem << "\n";
   if (!made.channelNames.empty()) {
-    err << "velkor-grab: notifications through";
-    for (const std::string& name : made.channelNames) err << ' ' << name;
+    err << "velkor-grab: 通知渠道：";
+    for (std::size_t i = 0; i < made.channelNames.size(); ++i) err << (i == 0 ? "" : "、") << made.channelNames[i];
     err << "\n";
   }
   notifying.Replace(std::move(made.notifier), made.unreachableAfter);
@@ -50,12 +50,11 @@ int WaitForLastNotifications(engine::NotifyingEvents& notifying, std::chrono::mi
   constexpr std::chrono::milliseconds kStep{100};
   while (!notifying.Drain(kStep)) {
     if (const int signal = waitForStop(std::chrono::milliseconds(0)); signal != 0) {
-      err << "velkor-grab: stopping without the notifications still being sent\n";
+      err << "velkor-grab: 不再等待尚未发出的通知，立即停止\n";
       return signal;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      err << "velkor-grab: some notifications could not be sent within " << std::chrono::duration<double>(bound).count()
-          << " s; exiting without them\n";
+      err << "velkor-grab: 有通知在 " << std::chrono::duration<double>(bound).count() << " 秒内没能发出，不再等待\n";
       return 0;
     }
   }

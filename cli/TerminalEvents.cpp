@@ -105,8 +105,8 @@ void TerminalEvents::ShowMessage(const std::string& title, const std::string& te
 
 void TerminalEvents::TaskWon(const grabbing::TaskRecord&, std::chrono::milliseconds) {}
 
+// Once, where the runner says what concerns the user rather than the platform's work.
 void TerminalEvents::ReportProblem(const std::string& text) {
-  Print(text, Colour::Red, "");
   std::string line = TerminalText(text);
   while (!line.empty() && line.back() == '\n') line.pop_back();
   std::lock_guard lock(m_mutex);

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   }
   const cli::ParsedArguments parsed = cli::ParseRunnerArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
-    std::cerr << "velkor-grab: " << parsed.error << "\nTry 'velkor-grab --help'.\n";
+    std::cerr << "velkor-grab: " << parsed.error << "\n用法见 velkor-grab --help。\n";
     return cli::kExitUsage;
   }
   if (parsed.options.help) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Engine.h"
 
+#include "engine/HistoryKeeper.h"
 #include "engine/TaskGrabber.h"
 #include "engine/WorkContext.h"
 #include "engine/WorkControl.h"
-#include "grabbing/HistoryLogLines.h"
 #include "grabbing/PublisherHistory.h"
 #include "http/RequestEngine.h"
 
@@ -28,9 +28,10 @@ struct Engine::Impl {
         today(config.today ? config.today : grabbing::PlatformToday(platformClock)),
         requests(config.request),
         history(config.runDirectory, today),
-        context{events, settings, platform::PlatformClient{requests, config.baseUrl}, config.pacing},
-        grabber(context, history, today),
-        work(context, clock, platformClock, [this] { grabber.ScanLoop(); }) {}
+        context(events, settings, requests, config.baseUrl, config.pacing),
+        keeper(history, events, config.pacing.historyRetryEvery),
+        grabber(context, keeper, today),
+        work(context, clock, platformClock, keeper, [this] { grabber.ScanLoop(); }) {}
 
   EngineConfig config;
   platform::PlatformClock platformClock;
@@ -38,6 +39,7 @@ struct Engine::Impl {
   http::RequestEngine requests;
   grabbing::PublisherHistory history;
   WorkContext context;
+  HistoryKeeper keeper;
   TaskGrabber grabber;
   WorkControl work;  // last: its destructor ends the thread that uses the rest
 };
@@ -45,11 +47,8 @@ struct Engine::Impl {
 Engine::Engine(EngineEvents& events, const LiveSettings& settings, EngineConfig config, platform::ClockSetter& clock)
     : m_impl(std::make_unique<Impl>(events, settings, std::move(config), clock)) {}
 Engine::~Engine() = default;
-void Engine::LoadPublisherHistory() {
-  // An unreadable file is kept aside, never overwritten; the user is told where.
-  const std::string line = grabbing::HistoryLoadLogLine(m_impl->history.Load());
-  if (!line.empty()) m_impl->context.events.ReportProblem(line);
-}
+void Engine::LoadPublisherHistory() { m_impl->keeper.Load(); }
+int Engine::UnsavedHistoryRecords() const { return m_impl->keeper.UnsavedRecords(); }
 StartStop& Engine::work() { return m_impl->work; }
 void Engine::SetGrabbedCountText(std::string text) { m_impl->context.grabbed.SetShownText(std::move(text)); }
 int Engine::grabbedCount() const { return m_impl->context.grabbed.Value(); }

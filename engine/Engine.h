@@ -24,7 +24,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // Loads today's publisher history at start-up; a file that cannot be read is kept aside
-  // under another name and said so in the log.
+  // under another name and said so in the log. Each start loads the platform's day again
+  // once its clock has been read.
   void LoadPublisherHistory();
 
   // The Start/Stop control and the wait for the work at exit.
@@ -36,6 +37,9 @@ class Engine {
 
   // Why the latest work ended.
   [[nodiscard]] WorkEnd lastWorkEnd() const;
+
+  // Records of won tasks that no save could write (the last end of the work said so).
+  [[nodiscard]] int UnsavedHistoryRecords() const;
 
   // The figures of the current run, or of the last one; any thread, at any time.
   [[nodiscard]] statistics::Snapshot StatisticsSnapshot() const;

@@ -8,8 +8,8 @@
 
 #include "grabbing/DateStamp.h"
 #include "http/RequestEngine.h"
+#include "platform/PlatformClient.h"
 #include "platform/PlatformTimeZone.h"
-#include "platform/FailureBackOff.h"
 
 namespace velkor::engine {
 
@@ -18,10 +18,17 @@ inline constexpr int kMaxDelaySeconds = 3600;
 
 // The waits of the work; the program uses the platform's figures, tests shrink them.
 struct Pacing {
-  std::chrono::milliseconds throttlePause{2000};   // after a throttle page (login, smart pacing, accept)
-  std::chrono::milliseconds perDelaySecond{1000};  // one second of 编辑框_延迟 (fixed-delay pacing)
+  std::chrono::milliseconds throttlePause{2000};   // after a throttle answer (login, smart pacing, accept)
+  std::chrono::milliseconds perDelaySecond{1000};  // one second of Settings::delaySeconds (fixed-delay pacing)
   std::chrono::milliseconds idlePassPause{50};     // a scan pass that had nothing to fetch
   platform::BackOffFigures failureBackOff;         // after the platform failed: 0.5 s, doubling up to 30 s
+  std::chrono::milliseconds stallTimeout{10000};   // no byte for this long ends a request that decides nothing
+  std::chrono::milliseconds claimRetryWait{2000};  // before an order is asked for again (then twice as long)
+  std::chrono::milliseconds historyRetryEvery{30000};  // between two tries to save records owed
+
+  [[nodiscard]] platform::ExchangeFigures Exchanges() const {
+    return platform::ExchangeFigures{failureBackOff, throttlePause, stallTimeout};
+  }
 };
 
 // How one engine is set up: where the platform is, where its files live, how long a

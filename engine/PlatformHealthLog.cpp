@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "PlatformHealthLog.h"
 
-#include "platform/FailureReason.h"
 #include "text/Encoding.h"
 
 namespace velkor::engine {
@@ -13,20 +12,27 @@ std::string SecondsText(std::chrono::milliseconds duration) {
   return text;
 }
 
-void PlatformHealthLog::PlatformFailing(const http::HttpResult& failure, std::chrono::milliseconds pause) {
+void PlatformHealthLog::StepFailing(platform::Step, const std::string& reason, std::chrono::milliseconds pause) {
   static const std::string head = text::Utf8ToGbk("连接平台失败：");
   static const std::string middle = text::Utf8ToGbk("，");
   static const std::string tail = text::Utf8ToGbk(" 秒后重试\r\n");
-  const std::string reason = platform::FailureReason(failure);
   m_events.AppendLog(head + reason + middle + SecondsText(pause) + tail, Colour::Red);
-  m_events.PlatformUnreachable(reason);
 }
 
-void PlatformHealthLog::PlatformAnswering(std::chrono::milliseconds downFor) {
+void PlatformHealthLog::StepAnswering(platform::Step, std::chrono::milliseconds downFor) {
   static const std::string head = text::Utf8ToGbk("平台已恢复应答，中断了 ");
   static const std::string tail = text::Utf8ToGbk(" 秒\r\n");
   m_events.AppendLog(head + SecondsText(downFor) + tail, Colour::Red);
-  m_events.PlatformReachable(downFor);
 }
+
+void PlatformHealthLog::StepSlowedDown(platform::Step, const std::string& reason, std::chrono::milliseconds pause) {
+  static const std::string middle = text::Utf8ToGbk("，");
+  static const std::string tail = text::Utf8ToGbk(" 秒后再试\r\n");
+  m_events.AppendLog(reason + middle + SecondsText(pause) + tail, Colour::Notice);
+}
+
+void PlatformHealthLog::Unreachable(const std::string& reason) { m_events.PlatformUnreachable(reason); }
+
+void PlatformHealthLog::Reachable(std::chrono::milliseconds downFor) { m_events.PlatformReachable(downFor); }
 
 }  // namespace velkor::engine

@@ -5,20 +5,24 @@
 #include <string>
 
 #include "engine/EngineEvents.h"
-#include "platform/FailureBackOff.h"
+#include "platform/PlatformClient.h"
 
 namespace velkor::engine {
 
-// Says in the activity log, in red, when the platform stops answering and when it answers
-// again, one line each per spell, and sends the matching events:
-//   "连接平台失败：连接被拒绝，0.5 秒后重试\r\n"
-//   "平台已恢复应答，中断了 12.5 秒\r\n"
-class PlatformHealthLog final : public platform::PlatformHealth {
+// Says in the activity log what the platform client found, one line each per spell of a
+// step, and sends the reachability events:
+//   "连接平台失败：连接被拒绝，0.5 秒后重试\r\n"                   (red, a failure spell begins)
+//   "平台已恢复应答，中断了 12.5 秒\r\n"                           (red, it ends)
+//   "平台要求放慢请求（HTTP 429），2 秒后再试\r\n"                 (grey, a spell of 429/503 begins)
+class PlatformHealthLog final : public platform::PlatformWatch {
  public:
   explicit PlatformHealthLog(EngineEvents& events) : m_events(events) {}
 
-  void PlatformFailing(const http::HttpResult& failure, std::chrono::milliseconds pause) override;
-  void PlatformAnswering(std::chrono::milliseconds downFor) override;
+  void StepFailing(platform::Step step, const std::string& reason, std::chrono::milliseconds pause) override;
+  void StepAnswering(platform::Step step, std::chrono::milliseconds downFor) override;
+  void StepSlowedDown(platform::Step step, const std::string& reason, std::chrono::milliseconds pause) override;
+  void Unreachable(const std::string& reason) override;
+  void Reachable(std::chrono::milliseconds downFor) override;
 
  private:
   EngineEvents& m_events;

@@ -6,18 +6,14 @@
 #include <optional>
 
 #include "grabbing/AcceptTask.h"
-#include "grabbing/HistoryLogLines.h"
 #include "grabbing/Judge.h"
 #include "grabbing/ListPageParser.h"
 #include "grabbing/ListUrls.h"
 #include "grabbing/PraiseMode.h"
-#include "grabbing/PublisherHistory.h"
 #include "grabbing/TaskLine.h"
 #include "http/StoppablePause.h"
 #include "platform/Login.h"
 #include "platform/PaymentConfirmation.h"
-#include "platform/PlatformMarkers.h"
-#include "platform/ThrottledSend.h"
 #include "settings/Settings.h"
 #include "text/Encoding.h"
 #include "text/GbkText.h"
@@ -28,6 +24,7 @@ namespace velkor::engine {
 namespace {
 
 using grabbing::TaskRecord;
+using platform::Reading;
 using settings::Settings;
 
 // The texts of the activity log, GBK.
@@ -37,8 +34,9 @@ struct GrabTexts {
   std::string blacklisted = text::Utf8ToGbk("此人是您黑名单的人员，放弃接手此任务。\r\n继续扫描......\r\n");
   std::string limitReached = text::Utf8ToGbk("此人的任务已接手过，条件性放弃扫描此任务。\r\n继续扫描......\r\n");
   std::string refusedTail = text::Utf8ToGbk("软件自动停止扫描.....\r\n");
-  std::string missedHead = text::Utf8ToGbk("此任务您抢的时候同时有：");
-  std::string missedTail = text::Utf8ToGbk("再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n继续扫描......\r\n");
+  // Nobody can tell how many others asked for the task: the line says only that one was faster.
+  std::string missedTail =
+      text::Utf8ToGbk("此任务您抢的时候同时有人再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n继续扫描......\r\n");
   std::string paidMarker = text::Utf8ToGbk("您已经支付成功，必须立刻通知对方回本平台 确认发货 处理");
   std::string paidLine = text::Utf8ToGbk("您已经支付成功，必须立刻通知对方回本平台 确认发货.....\r\n");
   std::string wonTail = text::Utf8ToGbk("此任务乎合条件已经接手\r\n继续扫描......\r\n");
@@ -47,6 +45,7 @@ struct GrabTexts {
   std::string reloginWrongPassword = text::Utf8ToGbk("重新登录被平台拒绝：您的密码错误！软件自动停止扫描.....\r\n");
   std::string unknownHead = text::Utf8ToGbk("接手结果未知：");
   std::string unknownTail = text::Utf8ToGbk("，请到平台核对\r\n");
+  std::string gaveUp = text::Utf8ToGbk("已放弃：该任务接手结果未知，请到平台核对\r\n");
 };
 
 const GrabTexts& Texts() {
@@ -54,65 +53,70 @@ const GrabTexts& Texts() {
   return texts;
 }
 
+grabbing::PacingKind PacingOf(const LiveSettings& settings) {
+  if (settings.Flag(&Settings::delayEnabled)) return grabbing::PacingKind::FixedDelay;
+  if (settings.Flag(&Settings::adaptivePacing)) return grabbing::PacingKind::Adaptive;
+  return grabbing::PacingKind::Smart;
+}
+
+template <typename Duration>
+std::chrono::microseconds Micros(Duration duration) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(duration);
+}
+
 }  // namespace
 
-TaskGrabber::TaskGrabber(WorkContext& context, grabbing::PublisherHistory& history, grabbing::DateSource today)
+TaskGrabber::TaskGrabber(WorkContext& context, HistoryKeeper& history, grabbing::DateSource today)
     : m_context(context),
       m_history(history),
       m_today(std::move(today)),
+      m_claims(context.pacing.claimRetryWait),
+      m_pacing(grabbing::MakeListPacing(grabbing::PacingKind::Smart,
+                                        {context.pacing.throttlePause, context.pacing.perDelaySecond},
+                                        [] { return 0LL; }, m_learned)),
       m_stats(std::make_shared<statistics::RunStatistics>()) {}
 
-http::HttpResult TaskGrabber::FetchListPage(int shopArea, int zone, bool utf8, const std::stop_token& stop) {
-  const std::string path = grabbing::ListPath(shopArea, zone, grabbing::DateStamp(m_today()));
+platform::StepAnswer TaskGrabber::FetchListPage(int shopArea, int zone, const std::stop_token& stop) {
+  // The pause a throttle answer or failure left comes first, then the pacing's own gap.
+  const std::chrono::milliseconds paused = m_context.platform.WaitForTurn(stop);
+  if (paused.count() > 0) m_stats->RecordBackoff(paused);
+  http::StoppablePause(m_pacing->WaitBeforePoll(), stop);
+  platform::PlatformRequest request{grabbing::ListPath(shopArea, zone, grabbing::DateStamp(m_today()))};
+  request.throttlePause = m_pacing->ThrottlePause();
   const auto sent = m_stats->Now();
-  http::HttpResult page = m_context.platform.requests.Send(m_context.platform.Url(path), {}, {}, {}, {stop});
+  if (!stop.stop_requested()) m_pacing->PollSent();
+  platform::StepAnswer page = m_context.platform.Exchange(platform::Step::ListPage, request, stop);
   m_pageArrival = m_stats->Now();
-  if (page.failure != http::TransferFailure::Stopped) {
-    const bool failed = page.PlatformFailed();
-    const bool throttled = !failed && platform::IsThrottled(page.body);
-    m_stats->RecordPoll(failed      ? statistics::PollResult::Failed
-                        : throttled ? statistics::PollResult::Throttled
-                                    : statistics::PollResult::Page,
-                        std::chrono::duration_cast<std::chrono::microseconds>(m_pageArrival - sent));
+  // A poll that never went out (a stop during a pause) is no poll; one the stop cut is not judged.
+  if (page.reading == Reading::Stopped) return page;
+  m_stats->RecordPoll(page.reading == Reading::Expected   ? statistics::PollResult::Page
+                      : page.reading == Reading::SlowDown ? statistics::PollResult::Throttled
+                                                          : statistics::PollResult::Failed,
+                      Micros(m_pageArrival - sent));
+  if (page.reading != Reading::Failure) {
+    m_pacing->PollAnswered(page.reading == Reading::SlowDown ? grabbing::PollOutcome::Throttled
+                                                             : grabbing::PollOutcome::Clean);
+    if (const std::optional<grabbing::PacingChange> change = m_pacing->TakeChange()) {
+      m_context.events.AppendLog(grabbing::PacingLogLine(*change), Colour::Notice);
+    }
+    m_stats->SetPacing(std::chrono::duration_cast<std::chrono::microseconds>(m_pacing->Gap()),
+                       m_pacing->PollsPerSecond());
   }
-  if (utf8) page.body = text::Utf8ToLocalText(page.body);
-  return page;
-}
-
-http::HttpResult TaskGrabber::FetchPaced(int shopArea, int zone, bool utf8, const std::stop_token& stop) {
-  http::StoppablePause(m_pacing.WaitBeforePoll(), stop);
-  m_pacing.PollSent();
-  http::HttpResult page = FetchListPage(shopArea, zone, utf8, stop);
-  if (page.PlatformFailed() || page.failure == http::TransferFailure::Stopped) return page;
-  m_pacing.PollAnswered(platform::IsThrottled(page.body) ? grabbing::PollOutcome::Throttled
-                                                         : grabbing::PollOutcome::Clean);
-  if (const std::optional<grabbing::PacingChange> change = m_pacing.TakeChange()) {
-    m_context.events.AppendLog(grabbing::PacingLogLine(*change), Colour::Notice);
+  if (page.expected() && grabbing::IsUtf8ListPage(shopArea, zone)) {
+    page.exchange.body = text::Utf8ToLocalText(page.exchange.body);
   }
-  m_stats->SetPacing(std::chrono::duration_cast<std::chrono::microseconds>(m_pacing.Gap()), m_pacing.PollsPerSecond());
   return page;
-}
-
-void TaskGrabber::CountedWait(const std::function<void()>& wait) {
-  const auto start = m_stats->Now();
-  wait();
-  m_stats->RecordBackoff(std::chrono::duration_cast<std::chrono::microseconds>(m_stats->Now() - start));
-}
-
-// The fixed-delay wait: the seconds of 编辑框_延迟, an hour at most (a longer delay is
-// refused at the start; one typed in while working is cut to the hour); a stop ends it.
-void TaskGrabber::FixedDelay(const std::stop_token& stop) {
-  const long long seconds =
-      std::min(text::IntegerValue(m_context.settings.Text(&Settings::delaySeconds)), kMaxDelaySeconds);
-  http::StoppablePause(seconds * m_context.pacing.perDelaySecond, stop);
 }
 
 void TaskGrabber::ScanLoop() {
   const LiveSettings& settings = m_context.settings;
   const std::stop_token stop = m_context.stop.Token();
-  const platform::ThrottleWait throttlePause = m_context.ThrottlePause(stop);
-  const platform::ThrottleWait smartPause = [&] { CountedWait(throttlePause); };
   m_reported.Clear();
+  m_claims.Clear();
+  m_pacing = grabbing::MakeListPacing(
+      PacingOf(settings), {m_context.pacing.throttlePause, m_context.pacing.perDelaySecond},
+      [&settings] { return std::min(text::IntegerValue(settings.Text(&Settings::delaySeconds)), kMaxDelaySeconds); },
+      m_learned);
   m_stats = m_context.statistics.Begin();
   struct FinishRun {
     statistics::RunStatistics& run;
@@ -120,27 +124,21 @@ void TaskGrabber::ScanLoop() {
   } finish{*m_stats};
   for (;;) {
     if (m_context.grabbed.TargetReached(settings.Text(&Settings::targetCount)) || m_context.Stopped()) return;
+    m_history.RetryWhenDue();
     const int area = settings.ShopArea();
     bool fetched = false;
     if (area >= 1 && area <= 3) {
       for (int zone = 0; zone < 4; ++zone) {
         if (!settings.Zone(zone)) continue;
         fetched = true;
-        if (settings.Flag(&Settings::delayEnabled)) {
-          // One fetch per zone; a failure of the platform costs its back-off before the next one.
-          std::optional<http::HttpResult> page =
-              m_context.backOff.Send([&] { return FetchListPage(area, zone, false, stop); }, stop);
-          if (page) m_currentPage = std::move(page->body);
-          if (page && platform::IsThrottled(m_currentPage)) CountedWait([&] { FixedDelay(stop); });
-        } else {
-          // Smart pacing polls back to back; the adaptive pacing keeps the learned gap.
-          const bool utf8 = grabbing::IsUtf8ListPage(area, zone);
-          const bool adaptive = settings.Flag(&Settings::adaptivePacing);
-          std::optional<http::HttpResult> page = platform::SendUntilNotThrottled(
-              [&] { return adaptive ? FetchPaced(area, zone, utf8, stop) : FetchListPage(area, zone, utf8, stop); },
-              smartPause, m_context.backOff, platform::AfterFailure::TryAgain, stop);
-          if (page) m_currentPage = std::move(page->body);
+        platform::StepAnswer page = FetchListPage(area, zone, stop);
+        // Smart and adaptive pacing ask for the zone again after a throttle answer; the fixed
+        // delay goes on with the next zone. The pause is the platform client's.
+        while (page.reading == Reading::SlowDown && m_pacing->SameZoneAfterThrottle() && !m_context.Stopped()) {
+          page = FetchListPage(area, zone, stop);
         }
+        // Only a list page is walked: an error page, or one from elsewhere, holds no task of ours.
+        if (page.reading != Reading::Stopped) m_currentPage = page.expected() ? std::move(page.exchange.body) : "";
         HandleListPage(m_currentPage);
         if (m_context.Stopped()) return;
       }
@@ -153,9 +151,8 @@ void TaskGrabber::ScanLoop() {
 }
 
 void TaskGrabber::HandleListPage(std::string_view page) {
-  m_random.seed(
-      static_cast<std::minstd_rand::result_type>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string& waiting = Texts().waiting;
+  m_history.FollowTheDay();
   m_reported.NextPage();
   grabbing::WalkCursors cursors;
   std::uint64_t seen = 0;
@@ -173,20 +170,22 @@ void TaskGrabber::HandleListPage(std::string_view page) {
     if (m_context.Stopped()) return;
     if (!task->Contains(task->status, waiting)) continue;
     m_stats->RecordTaskOffered();
-    std::optional<TaskRecord> record;
-    for (const grabbing::PraiseMode& mode : grabbing::PraiseModes()) {
-      if (!m_context.settings.Flag(mode.enabled) || !task->Contains(task->praiseText, mode.marker)) continue;
-      if (!record) record = task->ToRecord();
-      JudgeTask(*record);
-      if (m_context.Stopped()) return;
-    }
+    const auto& modes = grabbing::PraiseModes();
+    const bool wanted = std::any_of(modes.begin(), modes.end(), [&](const grabbing::PraiseMode& mode) {
+      return m_context.settings.Flag(mode.enabled) && task->Contains(task->praiseText, mode.marker);
+    });
+    if (!wanted) continue;
+    const TaskRecord record = task->ToRecord();
+    if (m_claims.TurnOf(record, std::chrono::steady_clock::now()) == grabbing::ClaimLedger::Turn::Skip) continue;
+    JudgeTask(record);
+    if (m_context.Stopped()) return;
   }
 }
 
 void TaskGrabber::JudgeTask(const TaskRecord& task) {
   const GrabTexts& t = Texts();
   // Judged first, so that a task seen again with the same verdict writes nothing at all.
-  const grabbing::Judgement judgement = grabbing::Judge(task, m_context.settings.Snapshot(), m_history);
+  const grabbing::Judgement judgement = grabbing::Judge(task, m_context.settings.Snapshot(), m_history.history());
   const bool accept = judgement.verdict() == grabbing::Verdict::Accept;
   m_stats->RecordTaskJudged();
   if (judgement.blacklistMatches > 0) m_stats->RecordRefused(statistics::Rule::Blacklist);
@@ -201,61 +200,62 @@ void TaskGrabber::JudgeTask(const TaskRecord& task) {
   if (accept) ClaimTask(task);
 }
 
+void TaskGrabber::Missed(const std::string& line) {
+  m_context.events.AppendLog(line + Texts().missedTail, Colour::Blue);
+}
+
+void TaskGrabber::Unknown(const TaskRecord& task, const std::string& text) {
+  m_context.events.AppendLog(text, Colour::Red);
+  m_context.events.AppendAccepted(text, Colour::Red);
+  m_context.events.AcceptOutcomeUnknown(task);
+}
+
 void TaskGrabber::ClaimTask(const TaskRecord& task) {
   const GrabTexts& t = Texts();
   const LiveSettings& settings = m_context.settings;
-  const std::stop_token stop = m_context.stop.Token();
   const std::string line = grabbing::TaskLine(task);
-  auto missed = [&] {
-    const int others = std::uniform_int_distribution<int>(1, 100)(m_random);
-    m_context.events.AppendLog(line + t.missedHead + std::to_string(others) + t.missedTail, Colour::Blue);
-  };
-
-  // The box 选择框_延迟 picks the wait after a throttle page; once the smart pause has been
-  // chosen for a task, it stays, as the platform is asked again at once.
-  bool smart = false;
-  int resent = 0;  // the accept is sent again after each throttle page
-  const platform::ThrottleWait wait = [&] {
-    ++resent;
-    CountedWait([&] {
-      if (!smart && settings.Flag(&Settings::delayEnabled)) {
-        FixedDelay(stop);
-        return;
-      }
-      smart = true;
-      http::StoppablePause(m_context.pacing.throttlePause, stop);
-    });
-  };
-  const grabbing::AcceptReply reply = grabbing::AcceptTask(
-      m_context.platform, task, [&] { return settings.Text(&Settings::takerAccount); }, wait, m_context.backOff, stop);
+  const auto sentAt = std::chrono::steady_clock::now();
+  const grabbing::AcceptReply reply =
+      grabbing::AcceptTask(m_context.platform, task, [&] { return settings.Text(&Settings::takerAccount); },
+                           m_pacing->ThrottlePause(), m_context.stop.Token());
   switch (reply.sending) {
     case grabbing::AcceptSending::Stopped:
+    case grabbing::AcceptSending::NeverLeft:  // the platform client said why; a later sighting may ask
       return;
     case grabbing::AcceptSending::NotRequestable:
+      m_claims.Settle(task);
       m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Lost);
-      missed();
+      Missed(line);
       return;
     case grabbing::AcceptSending::Answered:
       break;
   }
-  const auto reaction = std::chrono::duration_cast<std::chrono::microseconds>(m_stats->Now() - m_pageArrival);
-  for (int i = 0; i <= resent; ++i) m_stats->RecordAcceptRequest();
-  m_stats->RecordAcceptOutcome(reply.won       ? statistics::AcceptOutcome::Won
-                               : reply.unknown ? statistics::AcceptOutcome::Unknown
-                                               : statistics::AcceptOutcome::Lost);
-  if (!reply.unknown) m_stats->RecordReaction(reaction);
+  m_claims.Sent(task, sentAt);
+  m_stats->RecordAcceptRequest();
+  const auto reaction = Micros(m_stats->Now() - m_pageArrival);
+  const bool answered = !reply.unknown && !reply.mayAskAgain;
+  if (answered) {
+    m_claims.Settle(task);
+    m_stats->RecordAcceptOutcome(reply.won ? statistics::AcceptOutcome::Won : statistics::AcceptOutcome::Lost);
+    m_stats->RecordReaction(reaction);
+  }
 
-  // No answer: the task may be ours. Said at once in both logs; nothing of a win follows
-  // (no record, no count, no payment confirmation) and nothing of a loss either.
-  if (reply.unknown) {
-    const std::string unknown = t.unknownHead + line + t.unknownTail;
-    m_context.events.AppendLog(unknown, Colour::Red);
-    m_context.events.AppendAccepted(unknown, Colour::Red);
-    m_context.events.AcceptOutcomeUnknown(task);
+  // No page says what came of it: the task may be ours. Said at once in both logs; nothing
+  // of a win follows (no record, no count, no payment confirmation) and nothing of a loss.
+  if (reply.unknown) Unknown(task, t.unknownHead + line + t.unknownTail);
+  if (reply.mayAskAgain) {
+    if (!m_claims.AskAgainLater(task)) {
+      m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Unknown);
+      Unknown(task, line + t.gaveUp);
+    }
+  } else if (reply.unknown) {
+    m_claims.Settle(task);
+    m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Unknown);
   }
   // Nothing came back: the platform may have forgotten the login; drop the stored cookies
-  // and log in again (after the back-off when the platform failed).
+  // and log in again.
   if (reply.logInAgain) LogInAgain();
+  if (!answered) return;
 
   if (reply.refused) {
     m_context.events.AppendLog(reply.refusal + t.refusedTail, Colour::Red);
@@ -265,15 +265,13 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
     Celebrate(task, line, std::chrono::duration_cast<std::chrono::milliseconds>(reaction));
     return;
   }
-  if (!reply.unknown) missed();
+  Missed(line);
 }
 
 void TaskGrabber::LogInAgain() {
   const GrabTexts& t = Texts();
-  const std::stop_token stop = m_context.stop.Token();
-  m_context.platform.requests.DeleteStoredCookies();
-  switch (platform::LogInAgain(m_context.platform, m_context.Account(), m_context.ThrottlePause(stop),
-                               m_context.backOff, stop)) {
+  m_context.platform.DeleteStoredCookies();
+  switch (platform::LogInAgain(m_context.platform, m_context.Account(), m_context.stop.Token())) {
     case platform::LoginOutcome::WrongUserName:
       m_context.events.AppendLog(t.reloginWrongUserName, Colour::Red);
       m_context.StopBecause(WorkEnd::ReloginRefused);
@@ -297,11 +295,7 @@ void TaskGrabber::Celebrate(const TaskRecord& task, const std::string& line, std
     if (text::contains(answer, t.paidMarker)) m_context.events.AppendLog(t.paidLine, Colour::Red);
   }
   m_context.events.TaskWon(task, reaction);
-  // A failed save is said once per failure; the record stays in memory and the next save
-  // writes it.
-  if (const std::string line = grabbing::HistorySaveLogLine(m_history.Record(task.publisher)); !line.empty()) {
-    m_context.events.ReportProblem(line);
-  }
+  m_history.Record(task.publisher);
   m_context.events.AppendLog(line + t.wonTail, Colour::Red);
   m_context.events.AppendAccepted(grabbing::AcceptedLine(task), Colour::Red);
   const int grabbed = m_context.grabbed.Add();

@@ -1,63 +1,64 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
+#include <chrono>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 
+#include "engine/HistoryKeeper.h"
 #include "engine/WorkContext.h"
 #include "grabbing/AdaptivePacing.h"
+#include "grabbing/ClaimLedger.h"
 #include "grabbing/DateStamp.h"
+#include "grabbing/ListPacing.h"
 #include "grabbing/ReportedRejections.h"
 #include "grabbing/TaskRecord.h"
-#include "http/HttpResult.h"
-
-namespace velkor::grabbing {
-class PublisherHistory;
-}
+#include "platform/PlatformClient.h"
 
 namespace velkor::engine {
 
 // The work thread's grabbing: the scan loop over the list pages, the walk of each page,
 // the judging of each task with its log lines, and the claim of a task that passes with
-// everything a win or a loss brings. Reads each setting at the moment of use.
+// everything a win or a loss brings. Reads each setting at the moment of use; the pacing is
+// chosen at the start of a scan.
 class TaskGrabber {
  public:
-  TaskGrabber(WorkContext& context, grabbing::PublisherHistory& history, grabbing::DateSource today);
+  TaskGrabber(WorkContext& context, HistoryKeeper& history, grabbing::DateSource today);
 
   // Polls the chosen area's checked zones until the target is reached or a stop comes.
   void ScanLoop();
 
-  // Walks one list page (GBK) and offers each waiting task to the enabled praise modes.
+  // Walks one list page (GBK) and judges each waiting task that an enabled praise mode
+  // matches, once, however many modes its cell names.
   void HandleListPage(std::string_view page);
 
   // Applies the rules; logs the task and the rules' lines, unless an earlier page of this
   // run already showed the same task refused for the same reasons; claims it when it passes.
   void JudgeTask(const grabbing::TaskRecord& task);
 
-  // Sends the accept request and acts on the answer; may raise the stop flag.
+  // Sends the accept request within the order's budget and acts on the answer; may raise
+  // the stop flag.
   void ClaimTask(const grabbing::TaskRecord& task);
 
  private:
-  [[nodiscard]] http::HttpResult FetchListPage(int shopArea, int zone, bool utf8, const std::stop_token& stop);
-  // The adaptive pacing's fetch: the learned gap first, then the page, then what it taught.
-  [[nodiscard]] http::HttpResult FetchPaced(int shopArea, int zone, bool utf8, const std::stop_token& stop);
-  void FixedDelay(const std::stop_token& stop);
-  // A wait after a throttle page, counted as time spent backing off.
-  void CountedWait(const std::function<void()>& wait);
+  // One list page of a zone, paced and counted; a UTF-8 zone's page comes back as GBK.
+  [[nodiscard]] platform::StepAnswer FetchListPage(int shopArea, int zone, const std::stop_token& stop);
   void LogInAgain();
   void Celebrate(const grabbing::TaskRecord& task, const std::string& line, std::chrono::milliseconds reaction);
+  void Missed(const std::string& line);
+  // A line in both logs for an order whose outcome the platform did not tell.
+  void Unknown(const grabbing::TaskRecord& task, const std::string& text);
 
   WorkContext& m_context;
-  grabbing::PublisherHistory& m_history;
+  HistoryKeeper& m_history;
   grabbing::DateSource m_today;
   std::string m_currentPage;                // CurrentPage: the last list page fetched
-  std::minstd_rand m_random;                // the "N others" of a missed task, seeded per page
   grabbing::ReportedRejections m_reported;  // cleared at every start of the scan
+  grabbing::ClaimLedger m_claims;           // cleared at every start of the scan
   // What the adaptive pacing learned of the platform's limit; kept across starts and logins.
-  grabbing::AdaptivePacing m_pacing;
+  grabbing::AdaptivePacing m_learned;
+  std::unique_ptr<grabbing::ListPacing> m_pacing;      // chosen at every start of the scan
   std::shared_ptr<statistics::RunStatistics> m_stats;  // this run's counters (a new set at each scan)
   statistics::Clock::TimePoint m_pageArrival{};        // when the page being walked came
 };

@@ -10,28 +10,27 @@
 #include "engine/PlatformHealthLog.h"
 #include "engine/StatisticsSlot.h"
 #include "engine/StopFlag.h"
-#include "http/StoppablePause.h"
-#include "platform/FailureBackOff.h"
 #include "platform/Login.h"
 #include "platform/PlatformClient.h"
-#include "platform/ThrottledSend.h"
 
 namespace velkor::engine {
 
 // What every step of the work shares: the front end's events and live settings, the
-// platform, the stop flag with the reason for the stop, the pacing, the grabbed count, the
-// back-off that spares a failing platform (the work thread alone uses it) and the run's
-// statistics.
+// platform (every exchange goes through its client, which keeps a failing or throttling
+// platform from being hammered; the work thread alone uses it), the stop flag with the reason
+// for the stop, the pacing figures, the grabbed count and the run's statistics.
 struct WorkContext {
+  WorkContext(EngineEvents& e, const LiveSettings& s, http::RequestEngine& requests, std::string baseUrl, Pacing p)
+      : events(e), settings(s), pacing(p), health(e), platform(requests, std::move(baseUrl), p.Exchanges(), health) {}
+
   EngineEvents& events;
   const LiveSettings& settings;
-  platform::PlatformClient platform;
   Pacing pacing;
+  PlatformHealthLog health;
+  platform::PlatformClient platform;
   StopFlag stop;
   GrabbedCount grabbed;
   std::atomic<WorkEnd> end{WorkEnd::StoppedByUser};
-  PlatformHealthLog health{events};
-  platform::FailureBackOff backOff{pacing.failureBackOff, health};
   StatisticsSlot statistics;
 
   // Raises the stop flag; the first reason given since the start is the one reported.
@@ -47,10 +46,6 @@ struct WorkContext {
       return platform::Credentials{settings.Text(&settings::Settings::userName),
                                    settings.Text(&settings::Settings::password)};
     };
-  }
-  // The pause after a throttle page (login, smart pacing); ends at once on a stop.
-  [[nodiscard]] platform::ThrottleWait ThrottlePause(std::stop_token token) const {
-    return [pause = pacing.throttlePause, token = std::move(token)] { http::StoppablePause(pause, token); };
   }
 };
 

@@ -12,8 +12,12 @@
 namespace velkor::engine {
 
 WorkControl::WorkControl(WorkContext& context, platform::ClockSetter& clock, platform::PlatformClock& platformClock,
-                         ScanBody scan)
-    : m_context(context), m_clock(clock), m_platformClock(platformClock), m_scan(std::move(scan)) {}
+                         HistoryKeeper& history, ScanBody scan)
+    : m_context(context),
+      m_clock(clock),
+      m_platformClock(platformClock),
+      m_history(history),
+      m_scan(std::move(scan)) {}
 
 WorkControl::~WorkControl() {
   RequestStop();
@@ -22,8 +26,8 @@ WorkControl::~WorkControl() {
 
 void WorkControl::OnStartClicked() {
   // Every click, Stop as well as Start, begins with an empty cookie store.
-  m_context.platform.requests.ResetCookieSession();
-  m_context.platform.requests.DeleteStoredCookies();
+  m_context.platform.ResetCookieSession();
+  m_context.platform.DeleteStoredCookies();
 
   std::lock_guard lock(m_mutex);
   switch (m_state) {
@@ -73,15 +77,14 @@ void WorkControl::Work() {
 
 void WorkControl::LogInAndScan() {
   const std::stop_token stop = m_context.stop.Token();
-  m_context.backOff.Reset();
+  m_context.platform.Reset();
   const LiveSettings& settings = m_context.settings;
   if (settings.Flag(&settings::Settings::delayEnabled) &&
       text::IntegerValue(settings.Text(&settings::Settings::delaySeconds)) > kMaxDelaySeconds) {
     FinishWork(WorkEnd::SettingsRefused, "延迟不能超过3600秒（1小时），请改小后再开始工作。");
     return;
   }
-  switch (platform::LogIn(m_context.platform, m_context.Account(), m_context.ThrottlePause(stop), m_context.backOff,
-                          stop)) {
+  switch (platform::LogIn(m_context.platform, m_context.Account(), stop)) {
     case platform::LoginOutcome::WrongUserName:
       FinishWork(WorkEnd::LoginRefused, "你的用户名错误！");
       return;
@@ -102,14 +105,13 @@ void WorkControl::LogInAndScan() {
     return;
   }
 
-  const platform::ClockSyncResult clock = platform::SyncClock(
-      m_context.platform.requests.HttpRequest(m_context.platform.Url("taobaoshua.asp"), {}, {}, {}, {stop}), m_clock,
-      m_platformClock);
-  // Without the right to set the clock, the platform's day comes from the kept offset:
-  // said once, as a notice.
-  if (const std::string line = platform::ClockLeftAloneLogLine(clock); !line.empty()) {
-    m_context.events.AppendLog(line, Colour::Notice);
+  SetTheClock(stop);
+  if (m_context.Stopped()) {
+    FinishWork(m_context.end.load(), nullptr);
+    return;
   }
+  // The day's history is the platform's: known only now that its clock has been read.
+  m_history.FollowTheDay();
   static const std::string ready = text::Utf8ToGbk("准备就绪，开始扫描。。。。\r\n");
   m_context.events.AppendLog(ready, Colour::Red);
 
@@ -137,7 +139,24 @@ void WorkControl::LogInAndScan() {
   FinishWork(m_context.Stopped() ? m_context.end.load() : WorkEnd::TargetReached, nullptr);
 }
 
+void WorkControl::SetTheClock(const std::stop_token& stop) {
+  const platform::ClockPageFetch page = platform::FetchClockPage(m_context.platform, stop);
+  if (page.stopped) return;
+  if (!page.page) {
+    m_context.events.AppendLog(platform::ClockPageMissingLogLine(page.reason), Colour::Notice);
+    return;
+  }
+  const platform::ClockSyncResult clock = platform::SyncClock(*page.page, m_clock, m_platformClock);
+  // Without the right to set the clock, the platform's day comes from the kept offset:
+  // said once, as a notice.
+  if (const std::string line = platform::ClockLeftAloneLogLine(clock); !line.empty()) {
+    m_context.events.AppendLog(line, Colour::Notice);
+  }
+}
+
 void WorkControl::FinishWork(WorkEnd why, const char* messageUtf8) {
+  // Whatever ended the work, the records a failed save left in memory get one more try.
+  m_history.SaveAtEnd();
   {
     std::lock_guard lock(m_mutex);
     m_state = State::Finishing;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/HistoryKeeper.h"
 #include "engine/StartStop.h"
 #include "engine/WorkContext.h"
 #include "platform/ClockSetter.h"
@@ -14,14 +15,15 @@
 namespace velkor::engine {
 
 // The Start/Stop control's work: the click, and the one work thread that logs in, sets
-// the clock, announces readiness and runs the scan. The thread's last act returns the
-// state to Idle; only after that does IsWorkRunning turn false.
+// the clock, takes the history of the platform's day, announces readiness and runs the scan.
+// At the end it saves what the history still owes. The thread's last act returns the state
+// to Idle; only after that does IsWorkRunning turn false.
 class WorkControl final : public StartStop {
  public:
   using ScanBody = std::function<void()>;
 
   WorkControl(WorkContext& context, platform::ClockSetter& clock, platform::PlatformClock& platformClock,
-              ScanBody scan);
+              HistoryKeeper& history, ScanBody scan);
   ~WorkControl() override;  // raises the stop flag and waits for the work thread
   WorkControl(const WorkControl&) = delete;
   WorkControl& operator=(const WorkControl&) = delete;
@@ -40,11 +42,13 @@ class WorkControl final : public StartStop {
 
   void Work();
   void LogInAndScan();
+  void SetTheClock(const std::stop_token& stop);
   void FinishWork(WorkEnd why, const char* messageUtf8);
 
   WorkContext& m_context;
   platform::ClockSetter& m_clock;
   platform::PlatformClock& m_platformClock;  // the offset kept when the clock cannot be set
+  HistoryKeeper& m_history;
   ScanBody m_scan;
   // Guards m_state. The clicking thread holds it while it sends its state event; the
   // work thread never holds it across an event.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "AcceptTask.h"
 
-#include <optional>
 #include <utility>
 
 #include "platform/RequestPath.h"
@@ -10,6 +9,19 @@
 #include "text/SpaceTrim.h"
 
 namespace velkor::grabbing {
+namespace {
+
+// The connection broke after the request was written: the platform may not have seen it.
+bool BrokeAfterSending(http::TransferFailure failure) {
+  return failure == http::TransferFailure::Closed || failure == http::TransferFailure::Reset ||
+         failure == http::TransferFailure::TimedOut;
+}
+
+bool Redirected(http::TransferFailure failure) {
+  return failure == http::TransferFailure::RedirectNotFollowed || failure == http::TransferFailure::RedirectElsewhere;
+}
+
+}  // namespace
 
 AcceptReply ReadAcceptReply(std::string_view body) {
   static const std::string lowLevel = text::Utf8ToGbk("您的等级积分小于");
@@ -27,35 +39,57 @@ AcceptReply ReadAcceptReply(std::string_view body) {
   return reply;
 }
 
-AcceptReply ReadAcceptExchange(http::HttpResult exchange) {
-  AcceptReply reply = ReadAcceptReply(exchange.body);
-  const bool answered =
-      exchange.failure == http::TransferFailure::None && exchange.status < 500 && !exchange.body.empty();
-  reply.unknown = !answered && !reply.won && !reply.refused;
-  reply.logInAgain = exchange.body.empty() && exchange.failure != http::TransferFailure::Stopped &&
-                     exchange.failure != http::TransferFailure::RedirectNotFollowed;
-  exchange.body.clear();
-  reply.exchange = std::move(exchange);
+AcceptReply ReadAcceptAnswer(platform::StepAnswer answer) {
+  using platform::Reading;
+  if (answer.reading == Reading::Stopped && !answer.exchange.MayHaveLeft()) {
+    AcceptReply reply;
+    reply.exchange = std::move(answer.exchange);
+    return reply;
+  }
+  if (answer.neverLeft()) {
+    AcceptReply reply{AcceptSending::NeverLeft};
+    reply.reason = std::move(answer.reason);
+    reply.exchange = std::move(answer.exchange);
+    return reply;
+  }
+  // The outcome's markers count in whatever came, an answer cut short included.
+  AcceptReply reply = ReadAcceptReply(answer.exchange.body);
+  const http::TransferFailure failure = answer.exchange.failure;
+  if (!reply.won && !reply.refused) {
+    switch (answer.reading) {
+      case Reading::Expected:  // a page without either marker: somebody else has the task
+        break;
+      case Reading::SlowDown:
+        reply.mayAskAgain = true;
+        reply.reason = std::move(answer.reason);
+        break;
+      case Reading::Failure:
+      case Reading::Stopped:  // the stop cut it after it was sent
+        reply.unknown = true;
+        reply.mayAskAgain = answer.reading == Reading::Failure && BrokeAfterSending(failure);
+        reply.logInAgain =
+            answer.reading == Reading::Failure && answer.exchange.body.empty() && !Redirected(failure);
+        reply.reason = std::move(answer.reason);
+        break;
+    }
+  }
+  answer.exchange.body.clear();
+  reply.exchange = std::move(answer.exchange);
   return reply;
 }
 
-AcceptReply AcceptTask(const platform::PlatformClient& platform, const TaskRecord& task,
-                       const std::function<std::string()>& takerAccount, const platform::ThrottleWait& wait,
-                       platform::FailureBackOff& backOff, const std::stop_token& stop) {
+AcceptReply AcceptTask(platform::PlatformClient& platform, const TaskRecord& task,
+                       const std::function<std::string()>& takerAccount, std::chrono::milliseconds throttlePause,
+                       const std::stop_token& stop) {
   if (stop.stop_requested()) return {};
   if (!platform::IsRequestablePath(task.acceptPath)) return AcceptReply{AcceptSending::NotRequestable};
-  const bool post = text::contains(task.acceptPath, "pjie");
-  const std::string url = platform.Url(task.acceptPath);
-  // Decisive: the answer says whether the task is ours, so it is never asked twice.
-  const http::RequestControl control{stop, true};
-  std::optional<http::HttpResult> exchange = platform::SendUntilNotThrottled(
-      [&] {
-        if (!post) return platform.requests.Send(url, "GET", {}, {}, control);
-        return platform.requests.Send(url, "POST", {}, "thexiaohao=" + text::TrimSpaces(takerAccount()), control);
-      },
-      wait, backOff, platform::AfterFailure::Return, stop);
-  if (!exchange) return {};
-  return ReadAcceptExchange(std::move(*exchange));
+  platform::PlatformRequest request{task.acceptPath, "GET"};
+  if (text::contains(task.acceptPath, "pjie")) {
+    request.method = "POST";
+    request.body = "thexiaohao=" + text::TrimSpaces(takerAccount());
+  }
+  request.throttlePause = throttlePause;
+  return ReadAcceptAnswer(platform.Exchange(platform::Step::Accept, request, stop));
 }
 
 }  // namespace velkor::grabbing

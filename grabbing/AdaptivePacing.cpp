@@ -13,9 +13,6 @@ namespace {
 
 using Ms = std::chrono::duration<double, std::milli>;
 
-// The first gap is seeded from the spacing the last polls had before the first throttle
-// page; a spacing below a millisecond counts as one.
-constexpr double kLeastSeedMs = 1.0;
 // A run measures polling, not idling: a stop, a re-login or a long accept between two clean
 // answers counts for at most the gap and this much more.
 constexpr double kMostIdleMs = 1000.0;
@@ -24,10 +21,32 @@ std::chrono::milliseconds RoundUp(double ms) {
   return std::chrono::milliseconds(static_cast<long long>(std::ceil(ms - 1e-9)));
 }
 
+std::string GapAndRate(std::chrono::milliseconds gap, double pollsPerSecond) {
+  std::string text = std::to_string(gap.count()) + " 毫秒";
+  if (gap.count() <= 0) return text + "（不限速）";
+  // to_chars: the decimal point stays a point whatever the locale the window sets.
+  char rate[32];
+  const auto end = std::to_chars(rate, rate + sizeof(rate), pollsPerSecond, std::chars_format::fixed, 1).ptr;
+  return text + "（约 " + std::string(rate, end) + " 次/秒）";
+}
+
 }  // namespace
 
 AdaptivePacing::AdaptivePacing(Clock now, AdaptivePacingConstants constants)
     : m_now(std::move(now)), m_constants(constants) {}
+
+void AdaptivePacing::StartFrom(const LearnedPace& pace, StartingGap trust) {
+  const double ceiling = static_cast<double>(m_constants.ceiling.count());
+  SetGap(std::clamp(static_cast<double>(pace.gap.count()), 0.0, ceiling));
+  m_heldAStep = m_gapMs > 0;  // it held in the run that learned it
+  m_probeDown = m_gapMs > 0 && trust == StartingGap::ProbeDown;
+  m_learning = false;
+  m_streak = 0;
+  m_lastStreak = std::max(pace.streak, 1);  // a platform that blocked long is probed as rarely as before
+  m_reported = Gap();                       // the caller says where the gap came from; the log needs no line of its own
+}
+
+LearnedPace AdaptivePacing::Learned() const { return {Gap(), m_lastStreak}; }
 
 std::chrono::milliseconds AdaptivePacing::WaitBeforePoll() const {
   if (m_gapMs <= 0 || !m_lastSent) return std::chrono::milliseconds(0);
@@ -37,17 +56,11 @@ std::chrono::milliseconds AdaptivePacing::WaitBeforePoll() const {
 
 void AdaptivePacing::PollSent() {
   const TimePoint now = m_now();
-  if (m_lastSent) m_spacings[m_spacingCount++ % m_spacings.size()] = Ms(now - *m_lastSent).count();
+  // After a quiet time (a stop, a re-login, a long accept) the polls before it say nothing
+  // of the rate the platform lets through now.
+  if (m_lastSent && Ms(now - *m_lastSent).count() > m_gapMs + kMostIdleMs) m_sentCount = 0;
+  m_sent[m_sentCount++ % kSentKept] = now;
   m_lastSent = now;
-}
-
-double AdaptivePacing::RecentSpacing() const {
-  // The median, so that one long stop among them does not make the seed a long one.
-  const std::size_t count = std::min(m_spacingCount, m_spacings.size());
-  if (count == 0) return 0;
-  std::array<double, kSpacingsKept> sorted = m_spacings;
-  std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count));
-  return count % 2 == 1 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
 }
 
 void AdaptivePacing::PollAnswered(PollOutcome outcome) {
@@ -59,24 +72,66 @@ void AdaptivePacing::PollAnswered(PollOutcome outcome) {
 }
 
 void AdaptivePacing::Throttled() {
+  if (m_lastSent) m_lastRefusedSent = *m_lastSent;
   // Throttle pages in a row say that the platform still blocks the session, not that the
   // gap was too short: only the first of a streak counts.
   if (m_streak++ > 0) return;
-  const double base = m_gapMs > 0 ? m_gapMs : std::max(RecentSpacing(), kLeastSeedMs);
-  const double factor = m_heldAStep ? m_constants.increase : m_constants.fastIncrease;
-  const double ceiling = static_cast<double>(m_constants.ceiling.count());
-  const double gap = std::min(base * factor, ceiling);
-  // A step takes back a tenth of the increase; at the ceiling, where the increase is cut,
-  // at least a tenth of what an ordinary increase to this gap would have been.
-  m_stepMs = std::max(gap - base, gap - gap / m_constants.increase) / m_constants.stepsBack;
-  m_gapMs = gap;
+  m_probeDown = false;
+  if (m_gapMs <= 0) {
+    FirstGap();
+  } else {
+    const double factor = m_heldAStep ? m_constants.increase : m_constants.fastIncrease;
+    const double base = m_gapMs;
+    const double gap = std::min(base * factor, static_cast<double>(m_constants.ceiling.count()));
+    // A step takes back a tenth of the increase; at the ceiling, where the increase is cut,
+    // at least a tenth of what an ordinary increase to this gap would have been.
+    m_gapMs = gap;
+    m_stepMs = std::max(gap - base, gap - gap / m_constants.increase) / m_constants.stepsBack;
+  }
   m_heldAStep = false;
   m_runPolls = 0;
   m_runMs = 0;
+  m_sentCount = 0;
+}
+
+void AdaptivePacing::FirstGap() {
+  // The throttled poll is the newest one kept; the ones before it were let through.
+  const std::size_t kept = std::min(m_sentCount, kSentKept);
+  m_learning = false;
+  if (kept < 2) return;  // nothing was let through lately: nothing to learn from yet
+  const TimePoint refused = m_sent[(m_sentCount - 1) % kSentKept];
+  std::size_t lastStretch = 0;
+  for (std::size_t back = 2; back <= kept; ++back) {
+    const TimePoint sent = m_sent[(m_sentCount - back) % kSentKept];
+    if (refused - sent < m_constants.rateWindow) ++lastStretch;
+    m_learnFrom = sent;
+  }
+  m_learnPolls = kept - 1;
+  if (lastStretch == 0) return;  // the refused poll came after a quiet second: no rate to keep
+  m_learning = true;
+  const double window = static_cast<double>(m_constants.rateWindow.count());
+  SetGap(std::min(m_constants.margin * window / static_cast<double>(lastStretch),
+                  static_cast<double>(m_constants.ceiling.count())));
+}
+
+void AdaptivePacing::LearnFromStreak() {
+  // The platform still refused the last page of the streak, so its memory reached back to
+  // the run that tripped it: that run's polls over that time are what it allows at most.
+  const double remembered = Ms(m_lastRefusedSent - m_learnFrom).count();
+  const double gap = std::min(m_constants.margin * remembered / static_cast<double>(m_learnPolls),
+                              static_cast<double>(m_constants.streakCeiling.count()));
+  if (gap > m_gapMs) SetGap(gap);
+}
+
+void AdaptivePacing::SetGap(double gapMs) {
+  m_gapMs = gapMs;
+  m_stepMs = (gapMs - gapMs / m_constants.increase) / m_constants.stepsBack;
 }
 
 void AdaptivePacing::Clean(TimePoint now) {
   if (m_streak > 0) {
+    if (m_learning && m_streak > 1) LearnFromStreak();
+    m_learning = false;
     m_lastStreak = m_streak;
     m_streak = 0;
     m_runPolls = 0;
@@ -88,7 +143,7 @@ void AdaptivePacing::Clean(TimePoint now) {
   if (m_gapMs <= 0) return;
   ++m_runPolls;
   const double runMs = static_cast<double>(m_constants.stepTime.count()) * m_lastStreak;
-  if (m_runPolls < m_constants.stepPolls || m_runMs < runMs) return;
+  if (m_runPolls < m_constants.stepPolls || (!m_probeDown && m_runMs < runMs)) return;
   m_gapMs = std::max(m_gapMs - m_stepMs, 0.0);
   m_heldAStep = true;
   m_runPolls = 0;
@@ -113,17 +168,12 @@ std::optional<PacingChange> AdaptivePacing::TakeChange() {
   return PacingChange{gap, PollsPerSecond()};
 }
 
+std::string GapText(std::chrono::milliseconds gap) {
+  return GapAndRate(gap, gap.count() > 0 ? 1000.0 / static_cast<double>(gap.count()) : 0.0);
+}
+
 std::string PacingLogLine(const PacingChange& change) {
-  std::string line = "自适应刷新：间隔调整为 " + std::to_string(change.gap.count()) + " 毫秒";
-  if (change.gap.count() > 0) {
-    // to_chars: the decimal point stays a point whatever the locale the window sets.
-    char rate[32];
-    const auto end = std::to_chars(rate, rate + sizeof(rate), change.pollsPerSecond, std::chars_format::fixed, 1).ptr;
-    line += "（约 " + std::string(rate, end) + " 次/秒）\r\n";
-  } else {
-    line += "（不限速）\r\n";
-  }
-  return text::Utf8ToGbk(line);
+  return text::Utf8ToGbk("自适应刷新：间隔调整为 " + GapAndRate(change.gap, change.pollsPerSecond) + "\r\n");
 }
 
 }  // namespace velkor::grabbing

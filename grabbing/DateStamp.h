@@ -12,6 +12,8 @@ struct LocalDate {
   int year = 0;
   int month = 0;  // 1..12
   int day = 0;    // 1..31
+
+  bool operator==(const LocalDate&) const = default;
 };
 
 // Where "today" comes from; the program reads the local clock, tests inject a date.

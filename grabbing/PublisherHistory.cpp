@@ -16,8 +16,11 @@ namespace velkor::grabbing {
 
 namespace fs = std::filesystem;
 
-struct PublisherHistory::Document {
+struct PublisherHistory::Day {
+  LocalDate date;
   HistoryElement root;
+  int unsaved = 0;                    // records added since the last save that succeeded
+  std::filesystem::path stuckFile;    // its unreadable file that could not be renamed
 };
 
 namespace {
@@ -66,15 +69,20 @@ SetAsideResult SetAside(const fs::path& file) {
 PublisherHistory::PublisherHistory(std::filesystem::path runDirectory, DateSource today)
     : m_runDirectory(std::move(runDirectory)),
       m_today(std::move(today)),
-      m_document(std::make_unique<Document>(Document{NewDocument()})) {}
+      m_current(std::make_unique<Day>(Day{m_today(), NewDocument(), 0, {}})) {}
 
 PublisherHistory::~PublisherHistory() = default;
 
 HistoryLoadReport PublisherHistory::Load() {
+  const LocalDate today = m_today();
   HistoryLoadReport report;
-  report.file = FileFor(m_today());
-  m_stuckFile.clear();
-  m_unsaved = false;
+  report.file = FileFor(today);
+  if (m_current->unsaved > 0) {
+    // Records in memory that no save could write: the file is older than they are.
+    if (m_current->date == today) return report;
+    m_earlier.push_back(std::move(m_current));
+  }
+  m_current = std::make_unique<Day>(Day{today, NewDocument(), 0, {}});
   std::optional<HistoryElement> loaded;
   std::string unreadable;
   if (const settings::ReadResult file = settings::ReadWholeFile(report.file); !file.ok) {
@@ -83,7 +91,7 @@ HistoryLoadReport PublisherHistory::Load() {
     loaded = ParseHistoryXml(file.bytes);
     if (!loaded) unreadable = "内容不是完整的 XML，可能被截断或改坏了";
   }
-  m_document->root = loaded ? std::move(*loaded) : NewDocument();
+  if (loaded) m_current->root = std::move(*loaded);
   if (unreadable.empty()) return report;
 
   // Never overwritten: the records in it may still be read by hand.
@@ -95,13 +103,18 @@ HistoryLoadReport PublisherHistory::Load() {
   } else {
     report.stuck = true;
     report.reason += "；也无法改名保留：" + text::SystemErrorText(aside.errorCode);
-    m_stuckFile = report.file;
+    m_current->stuckFile = report.file;
   }
   return report;
 }
 
+std::optional<HistoryLoadReport> PublisherHistory::FollowTheDay() {
+  if (m_today() == m_current->date) return std::nullopt;
+  return Load();
+}
+
 int PublisherHistory::AcceptedFrom(std::string_view publisher) const {
-  const auto& root = m_document->root;
+  const auto& root = m_current->root;
   if (root.children.empty()) return 0;
   int count = 0;
   for (const HistoryElement& record : root.children.front().children) {
@@ -112,35 +125,56 @@ int PublisherHistory::AcceptedFrom(std::string_view publisher) const {
 }
 
 HistorySaveReport PublisherHistory::Record(const std::string& publisher) {
-  auto& root = m_document->root;
+  auto& root = m_current->root;
   // A loaded file whose root holds nothing gets its container, so the record is kept.
   if (root.children.empty()) root.children.push_back(HistoryElement{"config", {}, {}});
   HistoryElement record{"miss", {}, {}};
   record.children.push_back(HistoryElement{"name", publisher, {}});
   root.children.front().children.push_back(std::move(record));
-  return Save();
+  ++m_current->unsaved;
+  return SaveOwed();
 }
 
-HistorySaveReport PublisherHistory::SaveAgain() {
-  if (!m_unsaved) return HistorySaveReport{true, FileFor(m_today()), {}};
-  return Save();
+int PublisherHistory::UnsavedRecords() const {
+  int count = m_current->unsaved;
+  for (const auto& day : m_earlier) count += day->unsaved;
+  return count;
 }
 
-HistorySaveReport PublisherHistory::Save() {
+HistorySaveReport PublisherHistory::SaveOwed() {
+  HistorySaveReport report{true, FileFor(m_current->date), {}, 0};
+  // The earlier days first, in their order; each kept until its file is written.
+  for (auto day = m_earlier.begin(); day != m_earlier.end();) {
+    HistorySaveReport saved = Save(**day);
+    if (saved.ok) {
+      day = m_earlier.erase(day);
+      continue;
+    }
+    if (report.ok) report = std::move(saved);
+    ++day;
+  }
+  if (m_current->unsaved > 0) {
+    HistorySaveReport saved = Save(*m_current);
+    if (report.ok) report = std::move(saved);
+  }
+  report.unsavedRecords = UnsavedRecords();
+  return report;
+}
+
+HistorySaveReport PublisherHistory::Save(Day& day) {
   HistorySaveReport report;
-  report.file = FileFor(m_today());
-  m_unsaved = true;
-  // Today's unreadable file that could not be renamed at the load: renamed now, or kept.
-  if (!m_stuckFile.empty() && report.file == m_stuckFile) {
+  report.file = FileFor(day.date);
+  // The day's unreadable file that could not be renamed at the load: renamed now, or kept.
+  if (!day.stuckFile.empty()) {
     std::error_code error;
-    if (fs::exists(m_stuckFile, error)) {
-      if (const SetAsideResult aside = SetAside(m_stuckFile); aside.errorCode != 0) {
-        report.reason = "今天的记录文件 " + m_stuckFile.string() + " 无法读取，也无法改名保留（" +
+    if (fs::exists(day.stuckFile, error)) {
+      if (const SetAsideResult aside = SetAside(day.stuckFile); aside.errorCode != 0) {
+        report.reason = "今天的记录文件 " + day.stuckFile.string() + " 无法读取，也无法改名保留（" +
                         text::SystemErrorText(aside.errorCode) + "），为免覆盖它，没有保存";
         return report;
       }
     }
-    m_stuckFile.clear();
+    day.stuckFile.clear();
   }
   // LOG is made when missing: without it every record of the day would be lost.
   std::error_code error;
@@ -152,12 +186,12 @@ HistorySaveReport PublisherHistory::Save() {
   // Saved on the work thread right after a win, while the next task may be waiting: no
   // wait for the disk here.
   const settings::FileResult written =
-      settings::ReplaceFileAtomically(report.file, WriteHistoryXml(m_document->root), settings::Durability::Unsynced);
+      settings::ReplaceFileAtomically(report.file, WriteHistoryXml(day.root), settings::Durability::Unsynced);
   if (!written) {
     report.reason = written.error;
     return report;
   }
-  m_unsaved = false;
+  day.unsaved = 0;
   report.ok = true;
   return report;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <stop_token>
 #include <string>
 
@@ -20,6 +21,8 @@ enum class TransferFailure {
   TooLarge,             // the answer is bigger than the body cap
   TooManyRedirects,     // a redirect after five redirects in a row
   RedirectNotFollowed,  // a 307/308 to a request that must not go out twice
+  RedirectElsewhere,    // a redirect to another scheme, host or port: never followed; `detail` names the host
+  UntrustedCertificate, // the platform's certificate failed the check; `detail` says why (the HTTP layer's words)
   Stopped,              // the work's stop cut the transfer short
   Other,                // anything else the HTTP layer reports
 };
@@ -31,15 +34,38 @@ struct HttpResult {
   TransferFailure failure = TransferFailure::None;
   std::string detail;  // the HTTP layer's own words on a failure (English), for a diagnostic
 
-  // The platform could not be reached or failed on its side: a transport failure, a
-  // redirect loop or a status of 500 and up. A stop or a refused redirect is not its fault.
-  [[nodiscard]] bool PlatformFailed() const {
+  // An HTTP answer came from the other side, whatever it said.
+  [[nodiscard]] bool Answered() const {
     switch (failure) {
       case TransferFailure::None:
-        return status >= 500;
-      case TransferFailure::NotSent:
       case TransferFailure::RedirectNotFollowed:
-      case TransferFailure::Stopped:
+      case TransferFailure::RedirectElsewhere:
+      case TransferFailure::TooManyRedirects:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The platform could not be reached or failed on its side: no answer came (the stop
+  // aside), or a server error. 503 is not counted here: front servers send it to ask a
+  // client to slow down, as the platform's throttle page does.
+  [[nodiscard]] bool PlatformUnreachable() const {
+    if (failure == TransferFailure::Stopped || failure == TransferFailure::NotSent) return false;
+    if (Answered()) return failure == TransferFailure::None && status >= 500 && status != 503;
+    return true;
+  }
+
+  // Whether the request may have reached the platform: it was sent, or the connection broke
+  // after it was written. A connection never made (refused, no such host, TLS handshake or
+  // certificate refused) or a stop before sending left nothing there.
+  [[nodiscard]] bool MayHaveLeft() const {
+    switch (failure) {
+      case TransferFailure::NotSent:
+      case TransferFailure::Refused:
+      case TransferFailure::Unreachable:
+      case TransferFailure::Tls:
+      case TransferFailure::UntrustedCertificate:
         return false;
       default:
         return true;
@@ -54,8 +80,12 @@ struct RequestControl {
   std::stop_token stop;
   // The answer decides something that must not be asked twice (an accept, a payment
   // confirmation): once sent, the request may finish for the engine's grace time after a
-  // stop, and a 307/308 answer, which would send it again, is not followed.
+  // stop, a 307/308 answer, which would send it again, is not followed, and a connection
+  // that closed after the request was written is not tried again.
   bool decisive = false;
+  // A transfer that receives no byte for this long is abandoned (TimedOut), whatever its
+  // total time-out; zero: only the total time-out counts.
+  std::chrono::milliseconds stallTimeout{0};
 };
 
 }  // namespace velkor::http

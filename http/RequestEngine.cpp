@@ -60,7 +60,14 @@ struct BodySink {
   std::string body;
   std::size_t cap = 0;
   bool overCap = false;
+  std::size_t received = 0;  // header and body bytes received in this hop (the stall watch)
   int requestsSent = 0;
+  // Whether libcurl may send the request once more on a fresh connection when a kept-alive
+  // one died under it: a GET that decides nothing; a decisive request only when not a byte
+  // of it was written the first time.
+  bool mayRepeat = false;
+  bool decisive = false;
+  CURL* handle = nullptr;
   std::array<char, CURL_ERROR_SIZE> error{};
 };
 
@@ -71,12 +78,30 @@ struct Channel {
 };
 
 // libcurl sends a request again, on a fresh connection, when a kept-alive connection
-// closes before any answer. Every call of ours is one request on the wire, as with a
-// fresh connection per call: a second accept of the same task must never go out, and
-// a dropped answer must come back empty so that the caller logs in again.
-int OneRequestOnly(void* userdata, char*, char*, int, int) {
+// closes before any answer (a server closing idle connections, as nginx does after its
+// keep-alive time-out). A plain GET may go once more, silently: asking for a page twice
+// costs nothing. A decisive request (an accept) goes again only when not a byte of it was
+// written: once written, the platform may have taken the task, and a second accept could
+// take a second one; its outcome is then unknown. A POST that decides nothing (the login)
+// is not repeated either: its failure goes through the caller's back-off.
+int OneRequestUnlessItNeverLeft(void* userdata, char*, char*, int, int) {
   auto* sink = static_cast<BodySink*>(userdata);
-  return ++sink->requestsSent == 1 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+  if (++sink->requestsSent == 1) return CURL_PREREQFUNC_OK;
+  if (sink->requestsSent > 2) return CURL_PREREQFUNC_ABORT;
+  bool repeat = sink->mayRepeat;
+  if (!repeat && sink->decisive) {
+    long written = -1;
+    repeat = curl_easy_getinfo(sink->handle, CURLINFO_REQUEST_SIZE, &written) == CURLE_OK && written == 0;
+  }
+  if (!repeat) return CURL_PREREQFUNC_ABORT;
+  sink->body.clear();
+  sink->received = 0;
+  return CURL_PREREQFUNC_OK;
+}
+
+size_t CountHeader(char*, size_t size, size_t count, void* userdata) {
+  static_cast<BodySink*>(userdata)->received += size * count;
+  return size * count;
 }
 
 size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
@@ -87,6 +112,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
     return 0;  // makes libcurl abandon the transfer with CURLE_WRITE_ERROR
   }
   sink->body.append(data, length);
+  sink->received += length;
   return length;
 }
 
@@ -122,10 +148,25 @@ bool IsRedirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// "http" or "https", in lower case; empty for anything else.
+std::string SchemeOf(std::string_view url) {
+  const auto colon = url.find("://");
+  if (colon == std::string_view::npos) return {};
+  std::string scheme(url.substr(0, colon));
+  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return scheme;
+}
+
+// The same scheme, host and port (the port a scheme implies counts as written).
+bool SameOrigin(std::string_view from, std::string_view to) {
+  return SchemeOf(from) == SchemeOf(to) && UrlHost(from, false) == UrlHost(to, false) && UrlPort(from) == UrlPort(to);
+}
+
 // How a transfer ended: libcurl's code, or cut short by the stop.
 struct TransferEnd {
   CURLcode code = CURLE_OK;
   bool stopped = false;
+  bool stalled = false;  // no byte came for the request's stall time-out
 };
 
 TransferFailure Classify(CURLcode code, long osErrno, bool overCap) {
@@ -147,19 +188,20 @@ TransferFailure Classify(CURLcode code, long osErrno, bool overCap) {
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
       return TransferFailure::Reset;
-    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return TransferFailure::UntrustedCertificate;
+    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_SHUTDOWN_FAILED:
     case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
     case CURLE_USE_SSL_FAILED:
       return TransferFailure::Tls;
@@ -287,7 +329,9 @@ struct RequestEngine::Impl {
     set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs));
     set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
     set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink));
-    set(curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &OneRequestOnly));
+    set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CountHeader));
+    set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &sink));
+    set(curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &OneRequestUnlessItNeverLeft));
     set(curl_easy_setopt(h, CURLOPT_PREREQDATA, &sink));
     set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, sink.error.data()));
     const auto cap =
@@ -334,7 +378,7 @@ struct RequestEngine::Impl {
 
   // Runs the channel's transfer until it ends, or until the stop cuts it: at once for an
   // ordinary request, after the grace (counted from the first stop seen) for a decisive one.
-  TransferEnd Run(const Channel& channel, const RequestControl& control,
+  TransferEnd Run(const Channel& channel, const RequestControl& control, const BodySink& sink,
                   std::optional<Clock::time_point>& stopSeen) const {
     TransferEnd end;
     if (curl_multi_add_handle(channel.multi, channel.easy) != CURLM_OK) {
@@ -343,8 +387,23 @@ struct RequestEngine::Impl {
     }
     {
       const std::stop_callback wake(control.stop, [multi = channel.multi] { curl_multi_wakeup(multi); });
+      std::size_t receivedBefore = sink.received;
+      Clock::time_point lastByte = Clock::now();
       for (;;) {
         int waitMs = kPollMs;
+        if (control.stallTimeout.count() > 0) {
+          const Clock::time_point now = Clock::now();
+          if (sink.received != receivedBefore) {
+            receivedBefore = sink.received;
+            lastByte = now;
+          }
+          const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastByte + control.stallTimeout - now).count();
+          if (left <= 0) {
+            end.stalled = true;
+            break;
+          }
+          waitMs = static_cast<int>(std::min<long long>(waitMs, left));
+        }
         if (control.stop.stop_requested()) {
           if (!control.decisive) {
             end.stopped = true;
@@ -404,12 +463,19 @@ struct RequestEngine::Impl {
       if (!Configure(h, hop, body, headers.get(), sink, static_cast<long>(left))) {
         return Failed(TransferFailure::Other, "the HTTP layer refused an option");
       }
-      const TransferEnd end = Run(channel, control, stopSeen);
+      sink.mayRepeat = hop.kind == MethodKind::Get && !control.decisive;
+      sink.decisive = control.decisive;
+      sink.handle = h;
+      const TransferEnd end = Run(channel, control, sink, stopSeen);
       const std::string error = sink.error.data();
       curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));  // the sink ends with this hop
       long status = 0;
       curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
       if (end.stopped) return Failed(TransferFailure::Stopped, "stopped", status);
+      if (end.stalled) {
+        return Failed(TransferFailure::TimedOut,
+                      "no byte for " + std::to_string(control.stallTimeout.count()) + " ms", status);
+      }
       if (end.code != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
@@ -426,6 +492,12 @@ struct RequestEngine::Impl {
         HttpResult result;
         result.body = std::move(sink.body);
         result.status = status;
+        return result;
+      }
+      // Only on the platform's own scheme, host and port: a page from elsewhere must never
+      // be read as the platform's, nor the platform's address go there as the Referer.
+      if (!SameOrigin(hop.url, next)) {
+        HttpResult result = Failed(TransferFailure::RedirectElsewhere, UrlHost(next, true), status);
         return result;
       }
       const bool repeats = status == 307 || status == 308;  // the same method and body again

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "FailureReason.h"
 
+#include <array>
+#include <string_view>
+#include <utility>
+
 #include "text/Encoding.h"
 
 namespace velkor::platform {
@@ -29,6 +33,10 @@ const char* ReasonUtf8(http::TransferFailure failure) {
       return "重定向次数过多";
     case TransferFailure::RedirectNotFollowed:
       return "平台要求重发请求";
+    case TransferFailure::RedirectElsewhere:
+      return "平台把请求转到了别的网站：";
+    case TransferFailure::UntrustedCertificate:
+      return "平台的证书不受信任：";
     case TransferFailure::Stopped:
       return "已停止";
     case TransferFailure::NotSent:
@@ -40,13 +48,38 @@ const char* ReasonUtf8(http::TransferFailure failure) {
   return "网络错误";
 }
 
+// The certificate check's words (OpenSSL's, through libcurl) in the user's language where
+// they are among the usual ones; anything else as it came.
+std::string CertificateProblemUtf8(std::string_view detail) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kKnown{{
+      {"self-signed certificate in certificate chain", "证书链中有自签名的证书"},
+      {"self signed certificate in certificate chain", "证书链中有自签名的证书"},
+      {"self-signed certificate", "这是自签名的证书"},
+      {"self signed certificate", "这是自签名的证书"},
+      {"unable to get local issuer certificate", "签发者不在本机信任的证书里"},
+      {"certificate has expired", "证书已过期"},
+      {"no alternative certificate subject name matches", "证书上的名字与平台地址不符"},
+  }};
+  for (const auto& [english, chinese] : kKnown) {
+    if (detail.find(english) != std::string_view::npos) return std::string(chinese);
+  }
+  if (detail.find("not yet valid") != std::string_view::npos) return "证书尚未生效";
+  return detail.empty() ? std::string("证书无法验证") : std::string(detail);
+}
+
 }  // namespace
 
 std::string FailureReason(const http::HttpResult& result) {
-  if (result.failure == http::TransferFailure::None && result.status >= 500) {
+  using http::TransferFailure;
+  if (result.failure == TransferFailure::None && result.status >= 500) {
     return text::Utf8ToGbk("平台服务器错误（HTTP ") + std::to_string(result.status) + text::Utf8ToGbk("）");
   }
-  return text::Utf8ToGbk(ReasonUtf8(result.failure));
+  std::string reason = text::Utf8ToGbk(ReasonUtf8(result.failure));
+  if (result.failure == TransferFailure::RedirectElsewhere) reason += text::Utf8ToGbk(result.detail);
+  if (result.failure == TransferFailure::UntrustedCertificate) {
+    reason += text::Utf8ToGbk(CertificateProblemUtf8(result.detail));
+  }
+  return reason;
 }
 
 }  // namespace velkor::platform

@@ -3,63 +3,65 @@
 
 #include <optional>
 #include <utility>
+
 #include "http/FormEscape.h"
 #include "platform/PlatformMarkers.h"
-
 #include "text/GbkText.h"
 #include "text/SpaceTrim.h"
 
 namespace velkor::platform {
 
-http::HttpResult LoginAttempt(const PlatformClient& platform, const Credentials& account, const std::stop_token& stop) {
-  std::string body = "myname=";
-  body += http::FormEscape(text::TrimSpaces(account.userName));
-  body += "&mypass=";
-  body += http::FormEscape(text::TrimSpaces(account.password));
-  body += "&loginer.x=38&loginer.y=9";
-  return platform.requests.Send(platform.Url("k_shuazuan_lochuli.asp?chuli=login&urlfan=x"), "POST", {}, body, {stop});
+PlatformRequest LoginRequest(const Credentials& account) {
+  PlatformRequest request;
+  request.path = "k_shuazuan_lochuli.asp?chuli=login&urlfan=x";
+  request.method = "POST";
+  request.body = "myname=";
+  request.body += http::FormEscape(text::TrimSpaces(account.userName));
+  request.body += "&mypass=";
+  request.body += http::FormEscape(text::TrimSpaces(account.password));
+  request.body += "&loginer.x=38&loginer.y=9";
+  return request;
 }
 
 namespace {
 
-// One login answer that is not a throttle page, after as many tries as the platform's
-// failures take; nothing when a stop ended the tries.
-std::optional<std::string> LoginPage(const PlatformClient& platform, const CredentialsSource& account,
-                                     const ThrottleWait& wait, FailureBackOff& backOff, const std::stop_token& stop) {
-  std::optional<http::HttpResult> reply = SendUntilNotThrottled([&] { return LoginAttempt(platform, account(), stop); },
-                                                                wait, backOff, AfterFailure::TryAgain, stop);
-  if (!reply || reply->failure == http::TransferFailure::Stopped) return std::nullopt;
-  return std::move(reply->body);
+// The first login answer the step recognises (the logged-in page or a refusal), after as
+// many tries as the platform's throttle answers and failures take; nothing after a stop.
+std::optional<std::string> LoginPage(PlatformClient& platform, const CredentialsSource& account,
+                                     const std::stop_token& stop) {
+  for (;;) {
+    StepAnswer answer = platform.Exchange(Step::Login, LoginRequest(account()), stop);
+    switch (answer.reading) {
+      case Reading::Stopped:
+        return std::nullopt;
+      case Reading::Expected:
+        return std::move(answer.exchange.body);
+      case Reading::SlowDown:
+      case Reading::Failure:
+        break;  // the platform client waits before the next one
+    }
+  }
 }
 
 }  // namespace
 
-LoginOutcome LogIn(const PlatformClient& platform, const CredentialsSource& account, const ThrottleWait& wait,
-                   FailureBackOff& backOff, const std::stop_token& stop) {
+LoginOutcome LogIn(PlatformClient& platform, const CredentialsSource& account, const std::stop_token& stop) {
   const PlatformMarkers& m = Markers();
-  std::string page;
-  while (!text::contains(page, m.loggedIn)) {
-    std::optional<std::string> reply = LoginPage(platform, account, wait, backOff, stop);
-    if (!reply) return LoginOutcome::Stopped;
-    page = std::move(*reply);
-    if (text::contains(page, m.wrongUserName) || text::contains(page, m.wrongPassword)) break;
-  }
-  if (text::contains(page, m.wrongUserName)) return LoginOutcome::WrongUserName;
-  if (text::contains(page, m.wrongPasswordBang)) return LoginOutcome::WrongPassword;
-  if (text::contains(page, m.userLevel)) return LoginOutcome::LoggedIn;
+  const std::optional<std::string> page = LoginPage(platform, account, stop);
+  if (!page) return LoginOutcome::Stopped;
+  if (text::contains(*page, m.wrongUserName)) return LoginOutcome::WrongUserName;
+  if (text::contains(*page, m.wrongPasswordBang)) return LoginOutcome::WrongPassword;
+  if (text::contains(*page, m.userLevel)) return LoginOutcome::LoggedIn;
   return LoginOutcome::NotReady;
 }
 
-LoginOutcome LogInAgain(const PlatformClient& platform, const CredentialsSource& account, const ThrottleWait& wait,
-                        FailureBackOff& backOff, const std::stop_token& stop) {
+LoginOutcome LogInAgain(PlatformClient& platform, const CredentialsSource& account, const std::stop_token& stop) {
   const PlatformMarkers& m = Markers();
-  for (;;) {
-    const std::optional<std::string> page = LoginPage(platform, account, wait, backOff, stop);
-    if (!page) return LoginOutcome::Stopped;
-    if (text::contains(*page, m.loggedIn)) return LoginOutcome::LoggedIn;
-    if (text::contains(*page, m.wrongUserName)) return LoginOutcome::WrongUserName;
-    if (text::contains(*page, m.wrongPassword)) return LoginOutcome::WrongPassword;
-  }
+  const std::optional<std::string> page = LoginPage(platform, account, stop);
+  if (!page) return LoginOutcome::Stopped;
+  if (text::contains(*page, m.loggedIn)) return LoginOutcome::LoggedIn;
+  if (text::contains(*page, m.wrongUserName)) return LoginOutcome::WrongUserName;
+  return LoginOutcome::WrongPassword;  // the only other page the login step takes
 }
 
 }  // namespace velkor::platform

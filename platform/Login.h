@@ -5,10 +5,7 @@
 #include <stop_token>
 #include <string>
 
-#include "http/HttpResult.h"
-#include "platform/FailureBackOff.h"
 #include "platform/PlatformClient.h"
-#include "platform/ThrottledSend.h"
 
 namespace velkor::platform {
 
@@ -30,20 +27,19 @@ struct Credentials {
 // Reads the account at the moment of each attempt, so that an edit counts from the next one.
 using CredentialsSource = std::function<Credentials()>;
 
-// One login POST with the trimmed, form-escaped user name and password; a stop cuts it.
-[[nodiscard]] http::HttpResult LoginAttempt(const PlatformClient& platform, const Credentials& account,
-                                            const std::stop_token& stop = {});
+// The login POST with the trimmed, form-escaped user name and password.
+[[nodiscard]] PlatformRequest LoginRequest(const Credentials& account);
 
-// The Start click's login loop and its decision on the last page: repeats until the
-// platform shows the logged-in page or refuses the login, waiting after a throttle page
-// and, while the platform fails, as long as the back-off says. Ends too on a stop
-// request, so that a Stop click or the closing window can end a login that cannot succeed.
-[[nodiscard]] LoginOutcome LogIn(const PlatformClient& platform, const CredentialsSource& account,
-                                 const ThrottleWait& wait, FailureBackOff& backOff, const std::stop_token& stop);
+// The Start click's login loop and its decision on the last page: asks until the platform
+// shows the logged-in page or refuses the login. Every answer that is neither goes through
+// the platform client's pauses (a throttle answer, a failure's back-off), so a platform that
+// answers nonsense is asked ever less often; a stop ends the loop at once.
+[[nodiscard]] LoginOutcome LogIn(PlatformClient& platform, const CredentialsSource& account,
+                                 const std::stop_token& stop);
 
-// The re-login after an accept that brought no answer: repeats until a reply holds
-// "我的谷仓", with the same pauses; ends on a stop and on a refused user name or password.
-[[nodiscard]] LoginOutcome LogInAgain(const PlatformClient& platform, const CredentialsSource& account,
-                                      const ThrottleWait& wait, FailureBackOff& backOff, const std::stop_token& stop);
+// The re-login after an accept that brought no answer: asks until a reply holds "我的谷仓",
+// with the same pauses; ends on a stop and on a refused user name or password.
+[[nodiscard]] LoginOutcome LogInAgain(PlatformClient& platform, const CredentialsSource& account,
+                                      const std::stop_token& stop);
 
 }  // namespace velkor::platform

@@ -47,21 +47,22 @@ std::vector<std::string> ConfirmationAddresses(std::string_view page) {
   return addresses;
 }
 
-std::string ConfirmPayment(const PlatformClient& platform, int shopArea,
-                           const std::function<std::string()>& takerAccount, const std::stop_token& stop) {
-  std::string page;
-  if (const char* path = MyTasksPath(shopArea))
-    page = platform.requests.HttpRequest(platform.Url(path), {}, {}, {}, {stop});
+std::string ConfirmPayment(PlatformClient& platform, int shopArea, const std::function<std::string()>& takerAccount,
+                           const std::stop_token& stop) {
+  const char* path = MyTasksPath(shopArea);
+  if (path == nullptr) return {};
+  const StepAnswer myTasks = platform.Exchange(Step::MyTasks, PlatformRequest{path}, stop);
+  if (!myTasks.expected()) return {};
 
   // Every area's confirmation names the Taobao my-tasks page as its referrer.
   const std::string referer = "Referer: " + platform.Url("k_renwu.asp?chuli=myrenwu&lei=?") + "\r\n";
   std::string result;
-  for (const std::string& address : ConfirmationAddresses(page)) {
+  for (const std::string& address : ConfirmationAddresses(myTasks.exchange.body)) {
     if (stop.stop_requested()) break;
     if (!IsRequestablePath(address)) continue;
-    const std::string body = "thexiaohao=" + text::TrimSpaces(takerAccount());
-    // Its answer says whether the payment went through: once sent, it may finish after a stop.
-    result = platform.requests.HttpRequest(platform.Url(address), "POST", referer, body, {stop, true});
+    PlatformRequest confirmation{address, "POST", referer, "thexiaohao=" + text::TrimSpaces(takerAccount())};
+    StepAnswer answer = platform.Exchange(Step::PaymentConfirmation, confirmation, stop);
+    result = answer.expected() ? std::move(answer.exchange.body) : std::string();
   }
   return result;
 }

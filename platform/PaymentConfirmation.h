@@ -18,9 +18,11 @@ namespace velkor::platform {
 // Confirms payment for every confirmation button on the user's my-tasks page of the shop
 // area (组合框_店铺 1 to 3), in page order, in the name of the buyer account, read afresh
 // for each request. Returns the answer to the last confirmation sent; empty when none was
-// sent. A button whose address cannot go on a request line is skipped. A stop ends the run
-// before the next request; a confirmation already sent may finish within its grace.
-[[nodiscard]] std::string ConfirmPayment(const PlatformClient& platform, int shopArea,
+// sent or none was answered with a page. A button whose address cannot go on a request line
+// is skipped. A stop ends the run before the next request; a confirmation already sent may
+// finish within its grace. A my-tasks page that does not come, or a confirmation without a
+// usable answer, is reported by the platform client and not asked again.
+[[nodiscard]] std::string ConfirmPayment(PlatformClient& platform, int shopArea,
                                          const std::function<std::string()>& takerAccount, const std::stop_token& stop);
 
 }  // namespace velkor::platform

@@ -20,7 +20,30 @@ std::string Duration(std::chrono::seconds span) {
   return text + std::to_string(seconds) + " 秒";
 }
 
+constexpr int kClockTries = 3;
+
 }  // namespace
+
+ClockPageFetch FetchClockPage(PlatformClient& platform, const std::stop_token& stop) {
+  ClockPageFetch fetch;
+  for (int attempt = 0; attempt < kClockTries; ++attempt) {
+    StepAnswer answer = platform.Exchange(Step::Clock, PlatformRequest{"taobaoshua.asp"}, stop);
+    if (answer.reading == Reading::Stopped) {
+      fetch.stopped = true;
+      return fetch;
+    }
+    if (answer.expected()) {
+      fetch.page = std::move(answer.exchange.body);
+      return fetch;
+    }
+    fetch.reason = std::move(answer.reason);
+  }
+  return fetch;
+}
+
+std::string ClockPageMissingLogLine(const std::string& reasonGbk) {
+  return text::Utf8ToGbk("读取平台时间失败：") + reasonGbk + text::Utf8ToGbk("，本机时钟没有改动。\r\n");
+}
 
 ClockSyncResult SyncClock(std::string_view page, ClockSetter& setter, PlatformClock& platformClock) {
   ClockSyncResult result;

@@ -5,7 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+#include <stop_token>
+
 #include "platform/ClockSetter.h"
+#include "platform/PlatformClient.h"
 #include "platform/PlatformClock.h"
 
 namespace velkor::platform {
@@ -22,6 +26,19 @@ struct [[nodiscard]] ClockSyncResult {
   std::string reason;              // why the clock was not set (Chinese, UTF-8)
   bool firstOffset = false;        // the offset is used for the first time: say so, once
 };
+
+// The clock page as the platform gave it, after at most three tries (a throttle answer or a
+// failure is tried again after the platform client's pause); nothing when none came (then the
+// reason of the last try, GBK) or when a stop came.
+struct ClockPageFetch {
+  std::optional<std::string> page;
+  std::string reason;
+  bool stopped = false;
+};
+[[nodiscard]] ClockPageFetch FetchClockPage(PlatformClient& platform, const std::stop_token& stop);
+
+// The activity-log line (GBK, CR LF) for a clock page that never came: the clock stays.
+[[nodiscard]] std::string ClockPageMissingLogLine(const std::string& reasonGbk);
 
 // Reads the platform's time from the clock page, in the platform's zone, and sets the
 // computer's clock to that instant. Without the right to do so (the usual case on a

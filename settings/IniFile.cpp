@@ -201,11 +201,11 @@ void IniFileUpdate::Write(std::string_view section, std::string_view key, std::s
   }
 }
 
-FileResult IniFileUpdate::Store() const {
+FileResult IniFileUpdate::Store(Durability durability) const {
   // Storing over a file that could not be read would lose its other lines.
   if (!m_loadError.empty()) return FileResult{false, m_loadError};
   if (!m_writeError.empty()) return FileResult{false, m_writeError};
-  return ReplaceFileAtomically(m_file, m_document.bytes());
+  return ReplaceFileAtomically(m_file, m_document.bytes(), durability);
 }
 
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key) {

@@ -70,7 +70,7 @@ class IniFileUpdate {
   [[nodiscard]] const IniFile& document() const { return m_document; }
 
   // Writes the file (mode 0600) through ReplaceFileAtomically.
-  FileResult Store() const;
+  FileResult Store(Durability durability = Durability::Synced) const;
 
  private:
   std::filesystem::path m_file;

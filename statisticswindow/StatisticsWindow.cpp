@@ -3,6 +3,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,6 +75,19 @@ void SetNiceRange(QValueAxis& axis, double highest, double smallestTop, int part
   axis.setTickAnchor(0);
   axis.setTickInterval(step);
   axis.setRange(0, std::max(smallestTop, topOnStep ? std::ceil(highest / step) * step : highest));
+}
+
+// Qt Charts keeps the room of "..." for an axis's labels and gives its title what is left
+// of the axis's width, which comes from the widest label: beside labels of one digit the
+// title shrinks to dots. Non-breaking spaces on the side away from the plot widen every
+// label to the dots' width at least, so the title always keeps its room.
+QString LabelFormatKeepingTitle(const QFont& labelsFont, const QString& number, Qt::Alignment side) {
+  const QFontMetricsF metrics(labelsFont);
+  const double missing = metrics.horizontalAdvance(QStringLiteral("...")) - metrics.horizontalAdvance(QLatin1Char('0'));
+  const double space = std::max(1.0, metrics.horizontalAdvance(QChar(0xA0)));
+  const int spaces = std::max(1, static_cast<int>(std::ceil(missing / space)) + 1);
+  const QString padding = QStringLiteral("&nbsp;").repeated(spaces);
+  return side == Qt::AlignLeft ? padding + number : number + padding;
 }
 
 QGroupBox* Group(const QString& title, QFormLayout*& form) {
@@ -150,10 +164,11 @@ StatisticsWindow::StatisticsWindow(SnapshotProvider provider, QWidget* parent)
   m_timeAxis->setLabelFormat(QStringLiteral("%g"));
   m_rateAxis = new QValueAxis;
   m_rateAxis->setTitleText(QStringLiteral("次/秒"));
-  m_rateAxis->setLabelFormat(QStringLiteral("%g"));
+  m_rateAxis->setLabelFormat(LabelFormatKeepingTitle(m_rateAxis->labelsFont(), QStringLiteral("%g"), Qt::AlignLeft));
   m_winsAxis = new QValueAxis;
   m_winsAxis->setTitleText(QStringLiteral("抢到"));
-  m_winsAxis->setLabelFormat(QStringLiteral("%.0f"));
+  m_winsAxis->setLabelFormat(
+      LabelFormatKeepingTitle(m_winsAxis->labelsFont(), QStringLiteral("%.0f"), Qt::AlignRight));
   m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
   m_chart->addAxis(m_rateAxis, Qt::AlignLeft);
   m_chart->addAxis(m_winsAxis, Qt::AlignRight);
@@ -233,7 +248,10 @@ void StatisticsWindow::ShowSnapshot(const Snapshot& s) {
 }
 
 void StatisticsWindow::ShowPlot(const Snapshot& s) {
-  const double last = s.series.empty() ? 0 : s.series.back().seconds;
+  // The samples are whole seconds; the run goes on to its elapsed time (the moment it ended,
+  // for a finished run), where the wins line ends on the counter.
+  const double sampled = s.series.empty() ? 0 : s.series.back().seconds;
+  const double last = std::max(sampled, std::chrono::duration<double>(s.elapsed).count());
   const TimeUnit unit = UnitFor(last);
   QList<QPointF> rates;
   QList<QPointF> wins;
@@ -250,6 +268,14 @@ void StatisticsWindow::ShowPlot(const Snapshot& s) {
     wins.append({x, static_cast<double>(point.wins)});
     previousWins = point.wins;
     highestRate = std::max(highestRate, point.pollsPerSecond);
+  }
+  // The counter is read apart from the samples; it never stands below them.
+  const std::uint64_t won = std::max(s.won, previousWins);
+  if (last > sampled || won != previousWins) {
+    const double x = last / unit.seconds;
+    if (last > sampled) wins.append({x, static_cast<double>(previousWins)});
+    if (won != previousWins) wins.append({x, static_cast<double>(won)});
+    previousWins = won;
   }
   m_pollRate->replace(rates);
   m_wins->replace(wins);

@@ -26,6 +26,7 @@ TrayIcon::TrayIcon(std::unique_ptr<TraySurface> surface, QObject* parent)
   QAction* quit = m_menu->addAction(QStringLiteral("退出程序"));
   connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
   connect(m_surface.get(), &TraySurface::activated, this, &TrayIcon::onActivated);
+  connect(m_surface.get(), &TraySurface::balloonFailed, this, &TrayIcon::balloonFailed);
 
   m_flashTimer.setSingleShot(false);
   connect(&m_flashTimer, &QTimer::timeout, this, &TrayIcon::onFlashTick);

@@ -87,6 +87,8 @@ class TrayIcon final : public QObject {
   void minimiseRequested();
   // "退出程序" chosen in the tray menu.
   void quitRequested();
+  // The desktop did not show a balloon, for the reason given (Chinese); told once a spell.
+  void balloonFailed(const QString& reason);
 
  private:
   void onActivated(QSystemTrayIcon::ActivationReason reason);

@@ -33,6 +33,8 @@ class TraySurface : public QObject {
  signals:
   // A click on the icon, as QSystemTrayIcon reports it.
   void activated(QSystemTrayIcon::ActivationReason reason);
+  // A balloon could not be shown, for the reason given (Chinese); told once a spell.
+  void balloonFailed(const QString& reason);
 };
 
 }  // namespace velkor::tray

@@ -53,6 +53,8 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeDesktopFitTest());
     all.push_back(MakeNotificationsWindowTest());
     all.push_back(MakePluginLoadingTest());
+    all.push_back(MakeCaptionFitTest());
+    all.push_back(MakeFrameLinesTest());
     return all;
   }();
 

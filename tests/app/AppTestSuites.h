@@ -23,5 +23,7 @@ std::unique_ptr<QObject> MakeStatisticsWindowTest();
 std::unique_ptr<QObject> MakeDesktopFitTest();
 std::unique_ptr<QObject> MakeNotificationsWindowTest();
 std::unique_ptr<QObject> MakePluginLoadingTest();
+std::unique_ptr<QObject> MakeCaptionFitTest();
+std::unique_ptr<QObject> MakeFrameLinesTest();
 
 }  // namespace velkor::app::testing

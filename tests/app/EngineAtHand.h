@@ -25,6 +25,7 @@ inline engine::EngineConfig ShortWaitsConfig(const std::string& baseUrl, const s
   config.pacing.throttlePause = 20ms;
   config.pacing.perDelaySecond = 10ms;
   config.pacing.idlePassPause = 5ms;
+  config.pacing.claimRetryWait = 30ms;
   config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
   return config;
 }

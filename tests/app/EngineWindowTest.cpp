@@ -163,13 +163,32 @@ class EngineWindowTest : public QObject {
     EngineProgram program;
     program.FillWorkingSettings(QStringLiteral("5"));
     program.ClickStart();
-    QTRY_VERIFY_WITH_TIMEOUT(program.startButton()->isEnabled(), 10000);  // logged in, scanning
+    QTRY_VERIFY_WITH_TIMEOUT(!program.platform.RequestsTo("/platform/taobaoList.asp").empty(), 10000);  // scanning
     QCOMPARE(program.startButton()->text(), QStringLiteral("停止工作(&W)"));
+    QVERIFY(program.startButton()->isEnabled());
     program.ClickStart();
     QCOMPARE(program.startButton()->text(), QStringLiteral("正在停止..."));
     QVERIFY(!program.startButton()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(program.startButton()->text(), QStringLiteral("开始工作(&W)"), 10000);
     QVERIFY(program.startButton()->isEnabled());
+  }
+
+  // A login the platform never accepts (its answer a page nobody knows) is stopped by the
+  // same button: only closing the window could end it before.
+  void stopClickEndsALoginThatCannotSucceed() {
+    EngineProgram program;
+    program.FillWorkingSettings(QStringLiteral("5"));
+    for (int i = 0; i < 50; ++i) {
+      program.platform.Script(std::string(fake::FakePlatform::kLoginTarget),
+                              fake::Answer::Html("<html>Not Found</html>", 404));
+    }
+    program.ClickStart();
+    QVERIFY(program.platform.WaitForRequests(1, 5s));
+    QCOMPARE(program.startButton()->text(), QStringLiteral("停止工作(&W)"));
+    QVERIFY(program.startButton()->isEnabled());
+    program.ClickStart();
+    QTRY_COMPARE_WITH_TIMEOUT(program.startButton()->text(), QStringLiteral("开始工作(&W)"), 2000);
+    QVERIFY(program.platform.RequestsTo("/platform/taobaoshua.asp").empty());
   }
 
   void aGrabbedCountTypedEqualToTheTargetEndsTheNextScanAtOnce() {

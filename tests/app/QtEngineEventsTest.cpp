@@ -120,7 +120,7 @@ class QtEngineEventsTest : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
     QTest::newRow("idle") << int(WorkState::Idle) << QStringLiteral("开始工作(&W)") << true;
-    QTest::newRow("logging in") << int(WorkState::LoggingIn) << QStringLiteral("停止工作(&W)") << false;
+    QTest::newRow("logging in") << int(WorkState::LoggingIn) << QStringLiteral("停止工作(&W)") << true;
     QTest::newRow("working") << int(WorkState::Working) << QStringLiteral("停止工作(&W)") << true;
     QTest::newRow("stopping") << int(WorkState::Stopping) << QStringLiteral("正在停止...") << false;
   }
@@ -143,7 +143,7 @@ class QtEngineEventsTest : public QObject {
     QString countOnReturn;
     QVERIFY(RunOnWorker([&] {
       engine::EngineEvents& events = side.events;
-      events.WorkStateChanged(WorkState::LoggingIn);
+      events.WorkStateChanged(WorkState::Stopping);
       buttonDisabledOnReturn = !form.startButton->isEnabled();
       for (int i = 0; i < 50; ++i) {
         events.AppendLog(Gbk("第") + std::to_string(i) + Gbk("行\r\n"), i % 2 ? Colour::Red : Colour::Violet);

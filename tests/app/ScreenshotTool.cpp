@@ -18,6 +18,7 @@
 #include <QTextEdit>
 
 #include "engine/LiveSettings.h"
+#include "app/CrispFrameStyle.h"
 #include "app/LogView.h"
 #include "app/MainWindow.h"
 #include "app/QtDialogs.h"
@@ -31,7 +32,7 @@ using namespace velkor;
 int main(int argc, char* argv[]) {
   if (argc != 2) return 2;
   QApplication application(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setStyle(new app::CrispFrameStyle);
   if (!app::InstallQtChineseTranslations(application).loaded) return 1;
   const QDir output(QString::fromLocal8Bit(argv[1]));
 

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The live statistics window: every figure in its row, the plot's points, the refresh
 // once a second while shown, and a window of its own beside the main window.
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include "AppTestSuites.h"
+#include "WindowFixture.h"
+#include "app/StatisticsWindowOpener.h"
+#include "app/WindowPlacement.h"
 #include "support/KnownSnapshot.h"
 #include "statisticswindow/StatisticsWindow.h"
 
@@ -117,7 +123,11 @@ class StatisticsWindowTest : public QObject {
   }
 
   void plotHasThePollRateAndTheWinsOfEveryPoint() {
-    StatisticsWindow window([] { return ExampleSnapshot(); });
+    // A run that ended on its last sample, with the counter where the samples left it.
+    Snapshot example = ExampleSnapshot();
+    example.elapsed = std::chrono::seconds(5);
+    example.won = 3;
+    StatisticsWindow window([example] { return example; });
     window.Refresh();
     const QList<QPointF> rates = window.PollRateSeries()->points();
     const QList<QPointF> expectedRates = {{1, 30}, {2, 31}, {3, 29}, {4, 0}, {5, 12.5}};
@@ -138,6 +148,125 @@ class StatisticsWindowTest : public QObject {
         QCOMPARE(value->titleText(), QStringLiteral("运行时间（秒）"));
       }
     }
+  }
+
+  void theWinsLineEndsOnTheCounterWhenTheRunEnds_data() {
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<int>("won");
+    QTest::addColumn<QList<QPointF>>("lastPoints");
+    // Samples at 1 s and 2 s ({1, 30, 0}, {2, 31, 1}); the run ends after them.
+    QTest::newRow("the target reached between two samples")
+        << 2.4 << 2 << QList<QPointF>{{2, 1}, {2.4, 1}, {2.4, 2}};
+    QTest::newRow("no win after the last sample") << 2.7 << 1 << QList<QPointF>{{2, 0}, {2, 1}, {2.7, 1}};
+    QTest::newRow("ended on a sample, a win counted at it") << 2.0 << 2 << QList<QPointF>{{2, 1}, {2, 2}};
+  }
+  void theWinsLineEndsOnTheCounterWhenTheRunEnds() {
+    QFETCH(double, elapsed);
+    QFETCH(int, won);
+    QFETCH(QList<QPointF>, lastPoints);
+    Snapshot s;
+    s.series = {{1, 30, 0}, {2, 31, 1}};
+    s.elapsed = std::chrono::duration_cast<microseconds>(std::chrono::duration<double>(elapsed));
+    s.won = static_cast<std::uint64_t>(won);
+    StatisticsWindow window([s] { return s; });
+    window.Refresh();
+    const QList<QPointF> wins = window.WinsSeries()->points();
+    QCOMPARE(wins.mid(wins.size() - lastPoints.size()), lastPoints);
+    QCOMPARE(wins.last().y(), static_cast<double>(won));
+    // The time axis reaches the end of the run.
+    for (QAbstractAxis* axis : window.WinsSeries()->attachedAxes()) {
+      if (axis->orientation() == Qt::Horizontal) QVERIFY(qobject_cast<QValueAxis*>(axis)->max() >= elapsed);
+    }
+  }
+
+  // Qt Charts shortens an axis title that its axis has no room for ("抢到" became "..."
+  // beside labels of one digit); every range must leave both titles whole.
+  void bothAxisTitlesStayWholeAtEveryRange_data() {
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("won");
+    for (const double rate : {0.0, 3.0, 9.5, 12.0, 250.0, 4000.0}) {
+      for (const int won : {0, 1, 3, 9, 12, 150, 2000}) {
+        QTest::addRow("%g polls/s, %d won", rate, won) << rate << won;
+      }
+    }
+  }
+  void bothAxisTitlesStayWholeAtEveryRange() {
+    QFETCH(double, rate);
+    QFETCH(int, won);
+    Snapshot s;
+    s.series = {{1, rate / 2, 0}, {2, rate, static_cast<std::uint64_t>(won)}};
+    s.elapsed = std::chrono::seconds(2);
+    s.won = static_cast<std::uint64_t>(won);
+    StatisticsWindow window([s] { return s; });
+    window.resize(900, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* plot = window.findChild<QGraphicsView*>(QStringLiteral("statisticsPlot"));
+    QVERIFY(plot != nullptr);
+    QStringList texts;
+    for (QGraphicsItem* item : plot->scene()->items()) {
+      if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible()) {
+        texts << text->toPlainText();
+      }
+    }
+    for (const QString& title : {QStringLiteral("次/秒"), QStringLiteral("抢到"), QStringLiteral("运行时间（秒）")}) {
+      QVERIFY2(texts.contains(title), qPrintable(title + QStringLiteral(" not among: ") + texts.join(QLatin1Char('|'))));
+    }
+  }
+
+  void opensBesideTheMainWindowFullyOnItsScreen_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("expected");
+    // Frames, decorations included; the screens' areas without their panels.
+    QTest::newRow("room on the right") << QRect(50, 50, 780, 590) << QSize(900, 680) << QRect(0, 0, 1920, 1050)
+                                       << QRect(830, 50, 900, 680);
+    QTest::newRow("room on the left only") << QRect(1000, 100, 780, 590) << QSize(900, 680)
+                                           << QRect(0, 0, 1920, 1050) << QRect(100, 100, 900, 680);
+    QTest::newRow("no room beside: the wider side, pushed onto the screen, not past its bottom")
+        << QRect(50, 50, 780, 590) << QSize(900, 680) << QRect(0, 0, 1280, 1024) << QRect(380, 50, 900, 680);
+    QTest::newRow("main low on the screen: moved up to end at the bottom")
+        << QRect(50, 400, 780, 590) << QSize(900, 680) << QRect(0, 0, 1920, 1050) << QRect(830, 370, 900, 680);
+    QTest::newRow("a screen smaller than the window: cut to it") << QRect(50, 50, 780, 590) << QSize(900, 680)
+                                                                 << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 600);
+    QTest::newRow("a second screen to the right") << QRect(2000, 30, 780, 590) << QSize(900, 680)
+                                                   << QRect(1920, 0, 1920, 1050) << QRect(2780, 30, 900, 680);
+  }
+  void opensBesideTheMainWindowFullyOnItsScreen() {
+    QFETCH(QRect, main);
+    QFETCH(QSize, wanted);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, expected);
+    const QRect placed = FrameBeside(main, wanted, screen);
+    QCOMPARE(placed, expected);
+    QVERIFY(screen.contains(placed));
+  }
+
+  void theMenuOpensItOnTheMainWindowsScreenAllOfItSeen() {
+    WindowFixture fixture;
+    MainWindow& main = fixture.window();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    StatisticsWindowOpener opener(main, [] { return ExampleSnapshot(); });
+    opener.SetPluginPath(QStringLiteral(VELKOR_STATISTICS_WINDOW_PLUGIN));
+    main.form().statisticsAction->trigger();
+    QWidget* statistics = opener.window();
+    QVERIFY(statistics != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(statistics));
+    QCOMPARE(statistics->screen(), main.screen());
+    const QRect available = main.screen()->availableGeometry();
+    QVERIFY2(available.contains(statistics->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                            .arg(statistics->frameGeometry().x())
+                            .arg(statistics->frameGeometry().y())
+                            .arg(statistics->frameGeometry().width())
+                            .arg(statistics->frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    // It starts level with the main window, unless that would take it past the bottom.
+    QCOMPARE(statistics->frameGeometry().top(),
+             std::min(main.frameGeometry().top(), available.bottom() + 1 - statistics->frameGeometry().height()));
   }
 
   void aLongRunIsPlottedInHours() {

@@ -92,7 +92,7 @@ TEST_F(HeadlessNotificationsTest, AWonTaskArrivesAtTheWebhookOfTheSettingsBefore
   ASSERT_TRUE(std::regex_match(requests[0].body, fields, won)) << requests[0].body;
   EXPECT_EQ(fields[1], fields[2]);
   EXPECT_EQ(requests[1].body, "{\"event\":\"target_reached\",\"text\":\"已达到设定的任务数，自动停止扫描。\"}");
-  EXPECT_NE(m_err.str().find("velkor-grab: notifications through Webhook\n"), std::string::npos) << m_err.str();
+  EXPECT_NE(m_err.str().find("velkor-grab: 通知渠道：Webhook\n"), std::string::npos) << m_err.str();
   EXPECT_EQ(m_err.str().find("通知未能送达"), std::string::npos) << m_err.str();
   // The token is the receiver's, never the terminal's.
   EXPECT_EQ(m_out.str().find("t0k3n"), std::string::npos);
@@ -126,7 +126,7 @@ TEST_F(HeadlessNotificationsTest, AHungReceiverHoldsTheEndOfTheRunOnlyForTheBoun
   EXPECT_LT(Clock::now() - start, 5s);
   EXPECT_EQ(m_platform.WonTaskIds().size(), 1u);
   EXPECT_GE(m_webhook.HeldCount(), 1);
-  EXPECT_NE(m_err.str().find("velkor-grab: some notifications could not be sent within 0.3 s; exiting without them\n"),
+  EXPECT_NE(m_err.str().find("velkor-grab: 有通知在 0.3 秒内没能发出，不再等待\n"),
             std::string::npos)
       << m_err.str();
 }
@@ -166,7 +166,7 @@ TEST_F(LastNotificationsTest, AStopRequestEndsTheWaitWithItsSignal) {
   EXPECT_EQ(WaitForLastNotifications(m_notifying, 60s, stopOnThirdLook, m_err), SIGTERM);
   EXPECT_LT(Clock::now() - start, 5s);
   EXPECT_EQ(looks.load(), 3);
-  EXPECT_EQ(m_err.str(), "velkor-grab: stopping without the notifications still being sent\n");
+  EXPECT_EQ(m_err.str(), "velkor-grab: 不再等待尚未发出的通知，立即停止\n");
 }
 
 TEST_F(LastNotificationsTest, WithoutAStopTheWaitEndsAtTheBound) {
@@ -176,7 +176,7 @@ TEST_F(LastNotificationsTest, WithoutAStopTheWaitEndsAtTheBound) {
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 250ms);
   EXPECT_LT(took, 5s);
-  EXPECT_NE(m_err.str().find("could not be sent within"), std::string::npos) << m_err.str();
+  EXPECT_NE(m_err.str().find("秒内没能发出，不再等待"), std::string::npos) << m_err.str();
 }
 
 TEST_F(LastNotificationsTest, NothingLeftEndsTheWaitAtOnce) {

@@ -58,6 +58,7 @@ class HeadlessRunTest : public ::testing::Test {
     m_config.request.timeout = 3000ms;
     m_config.pacing.throttlePause = 20ms;
     m_config.pacing.perDelaySecond = 10ms;
+    m_config.pacing.claimRetryWait = 30ms;
     m_config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
   }
 

@@ -54,7 +54,7 @@ TEST_F(HeadlessRunTest, AStopRequestEndsTheWorkAndExitsZero) {
     return ++waits == 20 ? SIGTERM : 0;
   };
   EXPECT_EQ(Run({}, stopSoon), kExitWorkEnded);
-  EXPECT_NE(m_err.str().find("stopping"), std::string::npos);
+  EXPECT_NE(m_err.str().find("正在停止"), std::string::npos);
   EXPECT_FALSE(m_platform.RequestsTo("/platform/taobaoList.asp").empty());
 }
 
@@ -153,7 +153,8 @@ TEST_F(VelkorGrabRun, ASecondSigtermExitsAtOnceWith143WhileAnAcceptIsUnderWay) {
   m_platform.Script(accept, Never(fake::Answer::Won()));
   SaveConfiguration(Saved("demo"));
   auto program = Start();
-  ASSERT_TRUE(m_platform.WaitForRequests(4, 5s));  // login, clock, list, accept
+  // Login, three tries of the clock page (it shows no time here), list, accept.
+  ASSERT_TRUE(m_platform.WaitForRequests(6, 8s));
   ASSERT_EQ(m_platform.Requests().back().target, accept);
   program->Signal(SIGTERM);
   // The accept already sent may still bring its answer: the first stop waits for it.

@@ -73,11 +73,11 @@ TEST(TerminalEvents, MessageBoxesBecomeErrorLines) {
   EXPECT_EQ(out.str(), "");
 }
 
-TEST(TerminalEvents, AProblemIsSaidInTheLogAndOnStandardError) {
+TEST(TerminalEvents, AProblemIsSaidOnceOnStandardError) {
   std::ostringstream out, err;
   TerminalEvents events(out, err, false);
   events.ReportProblem(G("发布人记录保存失败：磁盘已满。\r\n"));
-  EXPECT_EQ(out.str(), "发布人记录保存失败：磁盘已满。\n");
+  EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "velkor-grab: 发布人记录保存失败：磁盘已满。\n");
 }
 

@@ -219,7 +219,7 @@ TEST_F(EngineNotificationsTest, AUserRefusedByThePlatformArrivesWithThePlatforms
 TEST_F(EngineNotificationsTest, APlatformSilentForTheSetTimeArrivesAsUnreachableAndItsReturnAsReachable) {
   constexpr auto kUnreachableAfter = 150ms;
   // About three quarters of a second of server errors with the back-off of 50 ms to 100 ms.
-  for (int i = 0; i < 8; ++i) m_platform.Script(kList, Answer::Html("<html>Service Unavailable</html>", 503));
+  for (int i = 0; i < 8; ++i) m_platform.Script(kList, Answer::Html("<html>Bad Gateway</html>", 502));
   NotifiedEngine run(m_platform, Scanning(), WebhookOnly(), {}, kUnreachableAfter);
   run.work().OnStartClicked();
   ASSERT_TRUE(m_webhook.WaitForRequests(2, kBound));

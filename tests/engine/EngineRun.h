@@ -51,6 +51,7 @@ class EngineRun {
     config.pacing.throttlePause = 20ms;
     config.pacing.perDelaySecond = 20ms;
     config.pacing.idlePassPause = 5ms;
+    config.pacing.claimRetryWait = 30ms;
     config.today = [] { return grabbing::LocalDate{2010, 6, 21}; };
     if (tweak) tweak(config);
     m_engine = std::make_unique<Engine>(m_events, m_settings, std::move(config), m_clock);

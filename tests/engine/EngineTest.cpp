@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@ constexpr auto kPerDelaySecond = 20ms;
 const LocalDate kToday{2010, 6, 21};
 constexpr auto kRequestTimeout = 1000ms;
 constexpr auto kFirstFailurePause = 100ms;
+constexpr auto kClaimRetryWait = 30ms;
 
 // An accept answer that comes too late: the engine gives up and returns an empty reply.
 fake::Answer TooLate() {
@@ -89,6 +91,7 @@ class EngineTest : public ::testing::Test {
     config.pacing.perDelaySecond = kPerDelaySecond;
     config.pacing.idlePassPause = 5ms;
     config.pacing.failureBackOff = {kFirstFailurePause, 4 * kFirstFailurePause};
+    config.pacing.claimRetryWait = kClaimRetryWait;
     config.today = [] { return kToday; };
     m_engine = std::make_unique<Engine>(m_events, m_settings, std::move(config), m_clock);
     m_engine->LoadPublisherHistory();
@@ -214,9 +217,14 @@ TEST_F(EngineTest, AFailedHistorySaveIsSaidAndTheWinStillCounts) {
   std::ofstream(m_dir.path() / "LOG") << "x";
   m_platform.AddTask(Task(1, "seller_a"));
   RunToTheEnd();
+  // Said when the save fails, and again at the end of the work, which tries once more.
   const auto problems = m_events.CallsOf(Kind::Problem);
-  ASSERT_EQ(problems.size(), 1u);
+  ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].text.rfind(G("发布人记录保存失败"), 0), 0u) << text::GbkToUtf8(problems[0].text);
+  const std::string file = (m_dir.path() / "LOG" / "20100621.XML").string();
+  EXPECT_EQ(problems[1].text.rfind(G(("工作结束时仍有 1 条发布人记录未能保存到 " + file + "：").c_str()), 0), 0u)
+      << text::GbkToUtf8(problems[1].text);
+  EXPECT_EQ(m_engine->UnsavedHistoryRecords(), 1);
   EXPECT_EQ(m_engine->grabbedCount(), 1);
   EXPECT_EQ(m_events.CallsOf(Kind::Accepted).size(), 1u);
 }
@@ -312,8 +320,8 @@ TEST_F(EngineTest, AnAcceptThatTimesOutDropsStoredCookiesLogsInAgainAndIsReporte
   EXPECT_EQ(relogCookies.find("keep=yes"), std::string::npos) << relogCookies;
   EXPECT_NE(relogCookies.find("sess=1"), std::string::npos) << relogCookies;
 
-  // The violet line, the platform's failure, the unknown outcome and the platform's
-  // return; then the next pass wins the task.
+  // The violet line, the platform's failure and the unknown outcome; the next sighting
+  // asks again, and the accept's answer ends the spell.
   const auto task = m_platform.Tasks().front().listing;
   const std::string line = G("姓名：seller_a 订单号：") + text::Utf8ToGbk(task.orderNumber) +
                            G(" 单保金额：50.00 发布时间：2010-6-21 9:05:00 发布状态：等待任务接手人");
@@ -323,32 +331,30 @@ TEST_F(EngineTest, AnAcceptThatTimesOutDropsStoredCookiesLogsInAgainAndIsReporte
   EXPECT_EQ(log[1].colour, Colour::Red);
   EXPECT_EQ(log[2].text, G("接手结果未知：") + line + G("，请到平台核对\r\n"));
   EXPECT_EQ(log[2].colour, Colour::Red);
-  EXPECT_EQ(log[3].text.rfind(G("平台已恢复应答，中断了 "), 0), 0u) << log[3].text;
+  int recovered = 0;
+  for (const Call& c : log) recovered += c.text.rfind(G("平台已恢复应答，中断了 "), 0) == 0;
+  EXPECT_EQ(recovered, 1);
   for (const Call& c : log) EXPECT_EQ(c.text.find(G("同时有")), std::string::npos) << c.text;
   EXPECT_EQ(m_events.CallsOf(Kind::Unknown).size(), 1u);
   EXPECT_EQ(m_engine->grabbedCount(), 1);
 }
 
-TEST_F(EngineTest, ATaskLostToAFasterTakerSaysHowManyOthersTried) {
-  m_platform.AddTask(Task(1), fake::AcceptOutcome::Lost);
+TEST_F(EngineTest, ATaskLostToAFasterTakerIsSaidInBlueAndNeverAskedForAgain) {
+  const int id = m_platform.AddTask(Task(1), fake::AcceptOutcome::Lost);
+  auto s = Working(1);
+  s.zones = {true, true, false, false};  // the task stays on zone 1's page, taken
+  Settings(s);
+  const std::string missed = G("此任务您抢的时候同时有人再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n继续扫描......\r\n");
   m_engine->work().OnStartClicked();
-  ASSERT_TRUE(WaitForLog(G("此任务您抢的时候同时有：")));
+  ASSERT_TRUE(WaitForLog(missed));
+  ASSERT_TRUE(m_platform.WaitForRequests(m_platform.Requests().size() + 6, 5s));  // polls go on
   m_engine->work().RequestStop();
   ASSERT_TRUE(WaitIdle(5s));
   const auto log = WorkLog();
-  ASSERT_GE(log.size(), 2u);
+  ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].colour, Colour::Blue);
-  const std::string head = G("此任务您抢的时候同时有：");
-  const std::string tail = G("再抢，很报谦软件没帮您抢到.因为别人比抢的早。\r\n继续扫描......\r\n");
-  const std::string& missed = log[1].text;
-  ASSERT_TRUE(EndsWith(missed, tail)) << missed;
-  const std::size_t at = missed.find(head);
-  ASSERT_NE(at, std::string::npos);
-  const std::string n = missed.substr(at + head.size(), missed.size() - tail.size() - at - head.size());
-  ASSERT_FALSE(n.empty());
-  EXPECT_EQ(n.find_first_not_of("0123456789"), std::string::npos) << n;
-  EXPECT_GE(std::stoi(n), 1);
-  EXPECT_LE(std::stoi(n), 100);
+  EXPECT_TRUE(EndsWith(log[1].text, missed)) << log[1].text;
+  EXPECT_EQ(To(AcceptTarget(id)).size(), 1u);
   EXPECT_TRUE(m_events.CallsOf(Kind::Accepted).empty());
   EXPECT_EQ(m_engine->grabbedCount(), 0);
 }
@@ -360,13 +366,12 @@ TEST_F(EngineTest, AReLoginThePlatformRefusesStopsTheScanWithARedLine) {
   m_platform.Script(kLogin, fake::Answer::WrongPassword());
   RunToTheEnd();
   EXPECT_EQ(To(kLogin).size(), 2u);
-  // The violet line, the platform's failure, the unknown outcome, the platform's return,
-  // then the refused login.
+  // The violet line, the accept's failure, the unknown outcome, then the refused login.
   const auto log = WorkLog();
-  ASSERT_EQ(log.size(), 5u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[2].text.rfind(G("接手结果未知："), 0), 0u);
-  EXPECT_EQ(log[4].colour, Colour::Red);
-  EXPECT_EQ(log[4].text, G("重新登录被平台拒绝：您的密码错误！软件自动停止扫描.....\r\n"));
+  EXPECT_EQ(log[3].colour, Colour::Red);
+  EXPECT_EQ(log[3].text, G("重新登录被平台拒绝：您的密码错误！软件自动停止扫描.....\r\n"));
   EXPECT_TRUE(m_platform.WonTaskIds().empty());
   EXPECT_EQ(m_events.State(), WorkState::Idle);
   EXPECT_EQ(m_engine->lastWorkEnd(), WorkEnd::ReloginRefused);
@@ -519,13 +524,28 @@ TEST_F(EngineTest, WonTaskConfirmsPaymentWhenAsked) {
   EXPECT_EQ(log[1].colour, Colour::Red);
 }
 
-TEST_F(EngineTest, TheUtf8ZoneOfPaipaiIsReadAfterConversion) {
-  const int id = m_platform.AddTask(Task(2, "utf", "150"));
-  auto s = Working(2);
-  s.zones = {false, false, false, true};
-  Settings(s);
-  RunToTheEnd();
-  EXPECT_EQ(m_platform.WonTaskIds(), std::vector<int>{id});
+TEST_F(EngineTest, TheUtf8ZonesAreReadAfterConversionWhateverThePacing) {
+  struct Pacing {
+    const char* name;
+    bool delay;
+    bool adaptive;
+  };
+  for (const Pacing pacing : {Pacing{"smart", false, false}, Pacing{"fixed", true, false},
+                              Pacing{"adaptive", false, true}}) {
+    for (const int area : {2, 3}) {
+      const int id = m_platform.AddTask(Task(area, "utf", "150"));
+      auto s = Working(area);
+      s.zones = {false, false, false, true};
+      s.delayEnabled = pacing.delay;
+      s.delaySeconds = "1";
+      s.adaptivePacing = pacing.adaptive;
+      s.targetCount = std::to_string(m_engine->grabbedCount() + 1);
+      Settings(s);
+      RunToTheEnd();
+      const auto won = m_platform.WonTaskIds();
+      EXPECT_EQ(std::count(won.begin(), won.end(), id), 1) << pacing.name << " area " << area;
+    }
+  }
 }
 
 TEST_F(EngineTest, EqualCountTextsEndTheScanBeforeAnyListRequest) {
@@ -576,7 +596,7 @@ TEST_F(EngineTest, AnAcceptPathWithWhiteSpaceIsNeverRequestedAndCountsAsMissed) 
   s.targetCount = "3";
   Settings(s);
   m_engine->work().OnStartClicked();
-  ASSERT_TRUE(WaitForLog(G("此任务您抢的时候同时有：")));
+  ASSERT_TRUE(WaitForLog(G("此任务您抢的时候同时有人再抢")));
   m_engine->work().RequestStop();
   ASSERT_TRUE(WaitIdle(5s));
   for (const auto& r : m_platform.Requests()) EXPECT_EQ(r.target.find("/platform/k_jieshou.asp"), std::string::npos);

@@ -33,12 +33,13 @@ std::string ReadFixture(const std::string& name) {
 class ListPageHandlerTest : public ::testing::Test {
  protected:
   ListPageHandlerTest()
-      : m_context{m_events, m_settings, platform::PlatformClient{m_requests, "http://127.0.0.1:1"}, Pacing{}},
+      : m_context(m_events, m_settings, m_requests, "http://127.0.0.1:1", Pacing{}),
         m_history(m_dir.path(),
                   [] {
                     return grabbing::LocalDate{2010, 6, 21};
                   }),
-        m_grabber(m_context, m_history, [] {
+        m_keeper(m_history, m_events),
+        m_grabber(m_context, m_keeper, [] {
           return grabbing::LocalDate{2010, 6, 21};
         }) {
     m_context.stop.Clear();
@@ -57,6 +58,7 @@ class ListPageHandlerTest : public ::testing::Test {
   http::RequestEngine m_requests;
   WorkContext m_context;
   grabbing::PublisherHistory m_history;
+  HistoryKeeper m_keeper;
   TaskGrabber m_grabber;
 };
 
@@ -70,7 +72,7 @@ fake::TaskSpec Listing(const char* praise, const char* status = "等待任务接
   return listing;
 }
 
-TEST_F(ListPageHandlerTest, ACellWithTwoModesIsJudgedForEachEnabledModeInOrder) {
+TEST_F(ListPageHandlerTest, ACellWithTwoEnabledModesIsJudgedOnce) {
   m_settings.Edit([](settings::Settings& s) {
     s.praiseNowText = true;
     s.praiseDay2Text = true;
@@ -79,12 +81,9 @@ TEST_F(ListPageHandlerTest, ACellWithTwoModesIsJudgedForEachEnabledModeInOrder) 
   // Modes 1 and 4 stand in the cell; mode 3 is enabled but absent.
   m_grabber.HandleListPage(fake::RenderListPage({Listing("马上带字好评 2天后带字好评")}));
   const auto logs = Logs();
-  ASSERT_EQ(logs.size(), 4u);
-  const std::string announced = G("此任务可以接手...开始判断任务配置\r\n");
-  EXPECT_NE(logs[0].find(announced), std::string::npos);
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_NE(logs[0].find(G("此任务可以接手...开始判断任务配置\r\n")), std::string::npos);
   EXPECT_NE(logs[1].find(G("此人是您黑名单的人员")), std::string::npos);
-  EXPECT_NE(logs[2].find(announced), std::string::npos);
-  EXPECT_NE(logs[3].find(G("此人是您黑名单的人员")), std::string::npos);
 }
 
 TEST_F(ListPageHandlerTest, TasksThatDoNotWaitOrWhoseModeIsOffAreSkippedSilently) {

@@ -118,9 +118,10 @@ TEST_F(StatisticsAndPacingTest, AdaptivePacingLearnsAGapOnceThePlatformThrottles
     s.targetCount = "9";
   });
   const std::string notice = G("自适应刷新：间隔调整为");
+  // The pause after the throttle page is counted once it is over, before the next poll.
   ASSERT_TRUE(RunUntil([&] {
     for (const auto& c : m_events.CallsOf(Kind::Log))
-      if (c.text.rfind(notice, 0) == 0) return true;
+      if (c.text.rfind(notice, 0) == 0) return m_engine->StatisticsSnapshot().backoff.count() > 0;
     return false;
   }));
   for (const auto& c : m_events.CallsOf(Kind::Log)) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -11,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "grabbing/PublisherHistory.h"
 #include "http/RequestEngine.h"
 #include "support/RecordingClockSetter.h"
 #include "support/RecordingEvents.h"
+#include "support/TempDir.h"
 #include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
 
@@ -45,10 +49,11 @@ class WorkControlTest : public ::testing::Test {
   explicit WorkControlTest(std::string baseUrl = {})
       : m_settings(Account()),
         m_requests(http::RequestOptions{std::chrono::milliseconds(3000)}),
-        m_context{m_events, m_settings,
-                  platform::PlatformClient{m_requests, baseUrl.empty() ? m_platform.baseUrl() : baseUrl},
-                  Pacing{kThrottlePause, 10ms, 5ms, {kFirstFailurePause, kLongestFailurePause}}},
-        m_work(m_context, m_clock, m_platformClock, [this] { Scan(); }) {}
+        m_context(m_events, m_settings, m_requests, baseUrl.empty() ? m_platform.baseUrl() : baseUrl,
+                  Pacing{kThrottlePause, 10ms, 5ms, {kFirstFailurePause, kLongestFailurePause}}),
+        m_history(m_dir.path(), grabbing::PlatformToday(m_platformClock)),
+        m_keeper(m_history, m_events),
+        m_work(m_context, m_clock, m_platformClock, m_keeper, [this] { Scan(); }) {}
 
   void Scan() {
     ++m_scans;
@@ -83,6 +88,9 @@ class WorkControlTest : public ::testing::Test {
   bool m_scanThrows = false;
   std::atomic<bool> m_requestAfterStop{false};
   platform::PlatformClock m_platformClock{*platform::PlatformTimeZone::Load("Asia/Shanghai")};
+  velkor::testing::TempDir m_dir;
+  grabbing::PublisherHistory m_history;
+  HistoryKeeper m_keeper;
   WorkControl m_work;
 };
 
@@ -166,12 +174,52 @@ TEST_F(WorkControlTest, ClockIsSetFromAValidTimeOnly) {
   ASSERT_EQ(times.size(), 1u);
   EXPECT_EQ(times[0].time_since_epoch().count(), 1277082300);  // 9:05 in the platform's zone
 
+  // 30 February does not exist: asked three times, said, and the work starts anyway.
   m_platform.SetClockText("2010-2-30 12:00:00");
   m_work.OnStartClicked();
   ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(To(kClock).size(), 2u);
-  EXPECT_EQ(m_clock.Instants().size(), 1u);  // 30 February does not exist
-  EXPECT_EQ(m_scans.load(), 2);           // the work starts anyway
+  EXPECT_EQ(To(kClock).size(), 4u);
+  EXPECT_EQ(m_clock.Instants().size(), 1u);
+  EXPECT_EQ(m_scans.load(), 2);
+  const auto logs = m_events.LogTexts();
+  EXPECT_NE(std::find(logs.begin(), logs.end(),
+                      G("读取平台时间失败：平台时间页无法识别（HTTP 200），本机时钟没有改动。\r\n")),
+            logs.end());
+}
+
+TEST_F(WorkControlTest, AClockPageRefusedWithTooManyRequestsIsSaidAndTheWorkStarts) {
+  for (int i = 0; i < 3; ++i) m_platform.Script(kClock, fake::Answer::Html("", i == 1 ? 429 : 503));
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  const auto clocks = To(kClock);
+  ASSERT_EQ(clocks.size(), 3u);
+  EXPECT_GE(clocks[1].arrival - clocks[0].arrival, kThrottlePause);
+  EXPECT_TRUE(m_clock.Instants().empty());
+  EXPECT_EQ(m_scans.load(), 1);
+  const auto logs = m_events.CallsOf(Kind::Log);
+  ASSERT_EQ(logs.size(), 3u);
+  EXPECT_EQ(logs[0].text, G("平台要求放慢请求（HTTP 503），0.1 秒后再试\r\n"));
+  EXPECT_EQ(logs[1].text, G("读取平台时间失败：平台要求放慢请求（HTTP 503），本机时钟没有改动。\r\n"));
+  EXPECT_EQ(logs[2].text, G("准备就绪，开始扫描。。。。\r\n"));
+}
+
+TEST_F(WorkControlTest, TheHistoryOfThePlatformsDayIsTakenOnceItsClockHasBeenRead) {
+  // The platform is on another day than this machine (its clock cannot be set here).
+  const std::string platformDay = "2030-1-2 0:00:05";
+  m_platform.SetClockText(platformDay);
+  m_clock.RefuseWith(EPERM);
+  const std::filesystem::path theirFile = m_history.FileFor({2030, 1, 2});
+  std::filesystem::create_directories(theirFile.parent_path());
+  {
+    grabbing::PublisherHistory theirs(m_dir.path(), [] { return grabbing::LocalDate{2030, 1, 2}; });
+    (void)theirs.Load();
+    ASSERT_TRUE(theirs.Record("bob"));
+  }
+  m_keeper.Load();
+  EXPECT_EQ(m_keeper.history().AcceptedFrom("bob"), 0);  // the machine's day
+  m_work.OnStartClicked();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(m_keeper.history().AcceptedFrom("bob"), 1);
 }
 
 // Without the right to set the clock, the platform's time is kept as an offset and said
@@ -205,14 +253,26 @@ TEST_F(WorkControlTest, LoggedInPageWithoutUserLevelEndsQuietly) {
   EXPECT_EQ(m_work.lastWorkEnd(), WorkEnd::LoginNotReady);
 }
 
-TEST_F(WorkControlTest, EmptyAnswersAreRetriedAtOnceWhileTheButtonStaysDisabled) {
+TEST_F(WorkControlTest, EmptyOrUnrecognisedAnswersAreAskedAgainOnlyAfterTheBackOffAndSaidOnce) {
   m_platform.Script(kLogin, fake::Answer::Html(""));
-  m_platform.Script(kLogin, fake::Answer::Html(""));
+  m_platform.Script(kLogin, fake::Answer::Html("<html>维护中</html>", 404));
   m_scanWaitsForStop = true;
   m_work.OnStartClicked();
-  ASSERT_TRUE(m_events.WaitFor([](const auto& calls) { return calls.size() >= 2; }, 5s));
-  EXPECT_EQ(To(kLogin).size(), 3u);
-  EXPECT_EQ(m_events.States().front(), State::LoggingIn);
+  ASSERT_TRUE(m_events.WaitFor(
+      [](const auto& calls) {
+        return !calls.empty() && calls.back().kind == Kind::State && calls.back().state == State::Working;
+      },
+      5s));
+  const auto logins = To(kLogin);
+  ASSERT_EQ(logins.size(), 3u);
+  EXPECT_GE(logins[1].arrival - logins[0].arrival, kFirstFailurePause);
+  EXPECT_GE(logins[2].arrival - logins[1].arrival, 2 * kFirstFailurePause);
+  const auto logs = m_events.CallsOf(Kind::Log);
+  ASSERT_EQ(logs.size(), 3u);
+  EXPECT_EQ(logs[0].text, G("连接平台失败：登录应答无法识别（HTTP 200），0.1 秒后重试\r\n"));
+  EXPECT_EQ(logs[1].text.rfind(G("平台已恢复应答，中断了 "), 0), 0u);
+  // The platform answered all along: it was never unreachable.
+  EXPECT_TRUE(m_events.CallsOf(Kind::Unreachable).empty());
   m_work.OnStartClicked();  // Stop
   ASSERT_TRUE(WaitIdle());
 }

@@ -163,7 +163,7 @@ TEST_F(HistoryFilesTest, AFailedSaveIsReportedAndTheNextSaveWritesEveryRecord) {
   EXPECT_EQ(failed.reason, "无法写入文件 " + TodaysFile().string() + "：文件太大");
   EXPECT_EQ(HistorySaveLogLine(failed), G("发布人记录保存失败：无法写入文件 " + TodaysFile().string() +
                                           "：文件太大。记录仍在内存中，下次保存时重试。\r\n"));
-  EXPECT_TRUE(history.HasUnsavedRecords());
+  EXPECT_EQ(history.UnsavedRecords(), 1);
   // The record counts in memory, and the file on disk is the one before.
   EXPECT_EQ(history.AcceptedFrom("alice"), 1);
   EXPECT_EQ(history.AcceptedFrom("bob"), 1);
@@ -171,13 +171,13 @@ TEST_F(HistoryFilesTest, AFailedSaveIsReportedAndTheNextSaveWritesEveryRecord) {
   EXPECT_EQ(FilesIn(TodaysFile().parent_path()), std::vector<std::string>{"20100621.XML"});
 
   // Retried on request, or by the next acceptance's save.
-  const HistorySaveReport retried = history.SaveAgain();
+  const HistorySaveReport retried = history.SaveOwed();
   EXPECT_TRUE(retried.ok);
   EXPECT_EQ(retried.reason, "");
   EXPECT_EQ(HistorySaveLogLine(retried), "");
-  EXPECT_FALSE(history.HasUnsavedRecords());
+  EXPECT_EQ(history.UnsavedRecords(), 0);
   EXPECT_NE(ReadBytes(TodaysFile()).find("<name>bob</name>"), std::string::npos);
-  EXPECT_TRUE(history.SaveAgain().ok);  // nothing owed: nothing to do
+  EXPECT_TRUE(history.SaveOwed().ok);  // nothing owed: nothing to do
 }
 
 // Without the right to write into LOG (a read-only directory): the save says so, and an
@@ -200,7 +200,7 @@ TEST_F(HistoryFilesTest, AReadOnlyLogDirectoryIsReportedAndItsUnreadableFileLeft
     const HistorySaveReport save = history.Record("bob");
     if (save.ok) return 3;
     if (HistorySaveLogLine(save) != expectedSave) return 4;
-    if (history.AcceptedFrom("bob") != 1 || !history.HasUnsavedRecords()) return 5;
+    if (history.AcceptedFrom("bob") != 1 || history.UnsavedRecords() != 1) return 5;
     return 0;
   });
   ::chmod(TodaysFile().parent_path().c_str(), 0755);

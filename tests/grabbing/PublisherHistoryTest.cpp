@@ -122,7 +122,7 @@ TEST_F(PublisherHistoryTest, HostileFilesGiveANewDocument) {
   }
 }
 
-TEST_F(PublisherHistoryTest, ARestartOnTheSameDayCountsTheDaysRecordsAndADayLaterWritesTheNewFile) {
+TEST_F(PublisherHistoryTest, ARestartOnTheSameDayCountsTheDaysRecords) {
   {
     auto history = MakeHistory();
     (void)history.Load();
@@ -131,16 +131,49 @@ TEST_F(PublisherHistoryTest, ARestartOnTheSameDayCountsTheDaysRecordsAndADayLate
   auto history = MakeHistory();
   (void)history.Load();
   EXPECT_EQ(history.AcceptedFrom("A"), 1);
-  // Past midnight the run keeps its records and writes them with the new one to the new day.
-  const LocalDate first = m_today;
-  m_today = {2010, 6, 22};
-  ASSERT_TRUE(history.Record("B"));
-  EXPECT_EQ(history.AcceptedFrom("A") + history.AcceptedFrom("B"), 2);
-  EXPECT_NE(Read(FileOf(m_today)).find("<name>A</name>"), std::string::npos);
-  EXPECT_NE(Read(FileOf(m_today)).find("<name>B</name>"), std::string::npos);
-  EXPECT_EQ(Read(FileOf(first)).find("<name>B</name>"), std::string::npos);
+  EXPECT_FALSE(history.FollowTheDay());  // the same day: nothing to follow
   // 15 January and 5 November no longer share a file.
   EXPECT_NE(FileOf({2011, 1, 15}), FileOf({2011, 11, 5}));
+}
+
+TEST_F(PublisherHistoryTest, PastMidnightTheNewDaysDocumentTakesOverAndYesterdaysFileStays) {
+  auto history = MakeHistory();
+  (void)history.Load();
+  ASSERT_TRUE(history.Record("A"));
+  const LocalDate first = m_today;
+  const std::string yesterday = Read(FileOf(first));
+  m_today = {2010, 6, 22};
+  const auto turned = history.FollowTheDay();
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->file, FileOf(m_today));
+  // Yesterday's records no longer count, nor are they written into the new day.
+  EXPECT_EQ(history.AcceptedFrom("A"), 0);
+  ASSERT_TRUE(history.Record("B"));
+  EXPECT_EQ(Read(FileOf(m_today)).find("<name>A</name>"), std::string::npos);
+  EXPECT_NE(Read(FileOf(m_today)).find("<name>B</name>"), std::string::npos);
+  EXPECT_EQ(Read(FileOf(first)), yesterday);
+  EXPECT_FALSE(history.FollowTheDay());
+}
+
+TEST_F(PublisherHistoryTest, RecordsOfYesterdayNotYetWrittenGoIntoYesterdaysFile) {
+  // LOG is a file, so the directory cannot be made and the save fails.
+  std::ofstream(m_dir.path() / "LOG") << "x";
+  auto history = MakeHistory();
+  (void)history.Load();
+  EXPECT_FALSE(history.Record("A"));
+  const LocalDate first = m_today;
+  m_today = {2010, 6, 22};
+  ASSERT_TRUE(history.FollowTheDay());
+  EXPECT_EQ(history.UnsavedRecords(), 1);
+  // The disk is writable again: the next save writes both days, each into its own file.
+  fs::remove(m_dir.path() / "LOG");
+  const HistorySaveReport saved = history.Record("B");
+  EXPECT_TRUE(saved.ok);
+  EXPECT_EQ(saved.unsavedRecords, 0);
+  EXPECT_NE(Read(FileOf(first)).find("<name>A</name>"), std::string::npos);
+  EXPECT_EQ(Read(FileOf(first)).find("<name>B</name>"), std::string::npos);
+  EXPECT_EQ(Read(FileOf(m_today)).find("<name>A</name>"), std::string::npos);
+  EXPECT_NE(Read(FileOf(m_today)).find("<name>B</name>"), std::string::npos);
 }
 
 TEST_F(PublisherHistoryTest, AFailedSaveKeepsTheRecordInMemory) {

@@ -82,10 +82,12 @@ TEST_F(RequestEngineHttps, CertificateNobodyVouchesForFailsTheCall) {
   options.timeout = 3000ms;  // the system's certificate store does not know our test certificate
   RequestEngine engine(options);
   EXPECT_EQ(engine.HttpRequest(Url()), "");
-  // A failure of the platform's side, said as such: the back-off and its log line follow.
+  // Said as what it is: the certificate is not trusted, and why.
   const HttpResult result = engine.Send(Url());
-  EXPECT_EQ(result.failure, TransferFailure::Tls) << result.detail;
-  EXPECT_TRUE(result.PlatformFailed());
+  EXPECT_EQ(result.failure, TransferFailure::UntrustedCertificate) << result.detail;
+  EXPECT_NE(result.detail.find("self-signed certificate"), std::string::npos) << result.detail;
+  EXPECT_TRUE(result.PlatformUnreachable());
+  EXPECT_FALSE(result.MayHaveLeft());
   std::lock_guard guard(mutex);
   EXPECT_TRUE(cookies.empty());
 }

@@ -2,6 +2,7 @@
 // What an exchange reports besides its body: the status, why no answer came, and how a
 // stop cuts a transfer short (at once, or after the grace of a decisive request).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "http/RequestEngine.h"
+#include "http/Url.h"
 #include "support/RawServer.h"
 
 namespace velkor::http {
@@ -82,7 +84,7 @@ TEST(RequestEngineStop, AStopEndsATransferThatNeverGetsAnAnswerWithinMillisecond
   const HttpResult result = engine.Send(server.baseUrl() + "/platform/x.asp", "GET", {}, {}, {stop.token()});
   const auto late = Clock::now() - stop.at();
   EXPECT_EQ(result.failure, TransferFailure::Stopped);
-  EXPECT_FALSE(result.PlatformFailed());
+  EXPECT_FALSE(result.PlatformUnreachable());
   EXPECT_EQ(result.body, "");
   EXPECT_LT(late, 300ms);
 }
@@ -142,7 +144,7 @@ TEST(RequestEngineRedirects, ADecisiveRequestAnswered307Or308IsNotSentAgain) {
     const HttpResult result = engine.Send(server.baseUrl() + "/platform/pjie.asp", "POST", {}, "a=1", {{}, true});
     EXPECT_EQ(result.failure, TransferFailure::RedirectNotFollowed) << status;
     EXPECT_EQ(result.status, std::stol(status));
-    EXPECT_FALSE(result.PlatformFailed());
+    EXPECT_FALSE(result.PlatformUnreachable());
     EXPECT_EQ(requests.load(), 1) << status;
   }
 }
@@ -178,6 +180,7 @@ struct Misbehaviour {
   RawServer::Behaviour behaviour;
   TransferFailure failure;
   long status;
+  bool unreachable = true;  // nothing came that a client could call an answer
   friend void PrintTo(const Misbehaviour& m, std::ostream* os) { *os << m.name; }
 };
 
@@ -190,7 +193,7 @@ TEST_P(RequestEngineFailure, SaysWhyNoAnswerCame) {
   const HttpResult result = engine.Send(server.baseUrl() + "/platform/x.asp");
   EXPECT_EQ(result.failure, GetParam().failure);
   EXPECT_EQ(result.status, GetParam().status);
-  EXPECT_TRUE(result.PlatformFailed());
+  EXPECT_EQ(result.PlatformUnreachable(), GetParam().unreachable);
   if (result.failure != TransferFailure::None) {
     EXPECT_NE(result.detail, "");
   }
@@ -201,9 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Misbehaviour{"ServerError",
                      [](int fd, const std::string&, const std::atomic<bool>&) {
-                       RawServer::SendAll(fd, Head("HTTP/1.1 503 Busy\r\nContent-Length: 4\r\n") + "busy");
+                       RawServer::SendAll(fd, Head("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 4\r\n") + "busy");
                      },
-                     TransferFailure::None, 503},
+                     TransferFailure::None, 502},
         Misbehaviour{"ClosedWithoutAnswer", [](int, const std::string&, const std::atomic<bool>&) {},
                      TransferFailure::Closed, 0},
         Misbehaviour{"ClosedInTheBody",
@@ -231,8 +234,104 @@ INSTANTIATE_TEST_SUITE_P(
                   Head(
                       "HTTP/1.1 302 Found\r\nLocation: /platform/x.asp\r\nContent-Length: 0\r\nConnection: close\r\n"));
             },
-            TransferFailure::TooManyRedirects, 302}),
+            TransferFailure::TooManyRedirects, 302, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The server answers the first request of a connection and keeps it open; a request that
+// comes on it later is met with a close, as when a server closes an idle connection just as
+// the next request arrives. Counts the requests that reached it.
+class ClosesKeptAliveConnections {
+ public:
+  ClosesKeptAliveConnections()
+      : m_server([this](int fd, const std::string&, const std::atomic<bool>& stopping) {
+          ++requests;
+          RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n") + "fresh");
+          if (ReadHead(fd, stopping)) ++requests;  // the next request on the kept-alive connection: closed
+        }) {}
+  std::string baseUrl() const { return m_server.baseUrl(); }
+  int connections() const { return m_server.connections(); }
+  std::atomic<int> requests{0};
+
+ private:
+  static bool ReadHead(int fd, const std::atomic<bool>& stopping) {
+    std::string head;
+    char buffer[512];
+    while (!stopping.load() && head.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) return false;
+      head.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+  RawServer m_server;  // last: stops before the counter its behaviour uses goes
+};
+
+TEST(RequestEngineKeptAlive, AGetOnAConnectionTheServerClosedIsSentOnceMoreOnAFreshOne) {
+  ClosesKeptAliveConnections server;
+  RequestEngine engine(Options(3s));
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/list.asp").body, "fresh");
+  const HttpResult again = engine.Send(server.baseUrl() + "/platform/list.asp");
+  EXPECT_EQ(again.failure, TransferFailure::None);
+  EXPECT_EQ(again.body, "fresh");
+  EXPECT_EQ(server.connections(), 2);
+  EXPECT_EQ(server.requests.load(), 3);
+}
+
+TEST(RequestEngineKeptAlive, ARequestThatDecidesOrAPostIsNotSentAgainOnceWritten) {
+  for (const bool decisive : {true, false}) {
+    ClosesKeptAliveConnections server;
+    RequestEngine engine(Options(3s));
+    EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/list.asp").body, "fresh");
+    const HttpResult accept =
+        decisive ? engine.Send(server.baseUrl() + "/platform/k_jieshou.asp?id=1", "GET", {}, {}, {{}, true})
+                 : engine.Send(server.baseUrl() + "/platform/login.asp", "POST", {}, "a=1");
+    EXPECT_EQ(accept.failure, TransferFailure::Closed) << decisive;
+    EXPECT_TRUE(accept.MayHaveLeft());
+    // libcurl may open the fresh connection, but the request does not go out on it.
+    EXPECT_EQ(server.requests.load(), 2) << decisive;
+  }
+}
+
+TEST(RequestEngineStall, NoByteForTheStallTimeOutEndsARequestThatDecidesNothing) {
+  RawServer server([](int fd, const std::string&, const std::atomic<bool>& stopping) {
+    RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n") + "part");
+    RawServer::WaitUnlessStopping(stopping, 600ms);
+    RawServer::SendAll(fd, std::string(96, 'x'));
+  });
+  RequestEngine engine(Options(30s));
+  const auto start = Clock::now();
+  const HttpResult stalled = engine.Send(server.baseUrl() + "/platform/list.asp", "GET", {}, {}, {{}, false, 150ms});
+  EXPECT_EQ(stalled.failure, TransferFailure::TimedOut);
+  EXPECT_LT(Clock::now() - start, 500ms);
+  // Bytes that keep coming keep it alive; a decisive request keeps the whole time-out.
+  const HttpResult decisive =
+      engine.Send(server.baseUrl() + "/platform/k_jieshou.asp", "GET", {}, {}, {{}, true, 0ms});
+  EXPECT_EQ(decisive.failure, TransferFailure::None);
+  EXPECT_EQ(decisive.body.size(), 100u);
+}
+
+TEST(RequestEngineRedirects, ARedirectToAnotherHostOrPortIsNeverFollowed) {
+  std::atomic<int> elsewhere{0};
+  RawServer other([&](int fd, const std::string&, const std::atomic<bool>&) {
+    ++elsewhere;
+    RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n") + "decoy");
+  });
+  const std::string otherPort = other.baseUrl().substr(other.baseUrl().rfind(':') + 1);
+  for (const std::string& target : {other.baseUrl() + "/platform/list.asp", "http://localhost:" + otherPort + "/x",
+                                    "https://127.0.0.1:" + otherPort + "/x"}) {
+    RawServer platform([&](int fd, const std::string&, const std::atomic<bool>&) {
+      RawServer::SendAll(fd, Head("HTTP/1.1 302 Found\r\nLocation: " + target +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n"));
+    });
+    RequestEngine engine(Options(3s));
+    const HttpResult result = engine.Send(platform.baseUrl() + "/platform/list.asp");
+    EXPECT_EQ(result.failure, TransferFailure::RedirectElsewhere) << target;
+    EXPECT_EQ(result.detail, http::UrlHost(target, true)) << target;
+    EXPECT_EQ(result.body, "");
+    EXPECT_FALSE(result.PlatformUnreachable());
+  }
+  EXPECT_EQ(elsewhere.load(), 0);
+}
 
 TEST(RequestEngineFailure, NobodyListeningIsARefusal) {
   int port = 0;
@@ -243,7 +342,7 @@ TEST(RequestEngineFailure, NobodyListeningIsARefusal) {
   RequestEngine engine(Options(2s));
   const HttpResult result = engine.Send("http://127.0.0.1:" + std::to_string(port) + "/platform/x.asp");
   EXPECT_EQ(result.failure, TransferFailure::Refused);
-  EXPECT_TRUE(result.PlatformFailed());
+  EXPECT_TRUE(result.PlatformUnreachable());
 }
 
 TEST(RequestEngineFailure, AnOrdinaryAnswerIsNoFailure) {
@@ -255,7 +354,7 @@ TEST(RequestEngineFailure, AnOrdinaryAnswerIsNoFailure) {
   EXPECT_EQ(result.failure, TransferFailure::None);
   EXPECT_EQ(result.status, 404);
   EXPECT_EQ(result.body, "gone");
-  EXPECT_FALSE(result.PlatformFailed());
+  EXPECT_FALSE(result.PlatformUnreachable());
   EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp", "PUT").failure, TransferFailure::NotSent);
 }
 

@@ -8,6 +8,7 @@
 
 #include "DunstDaemon.h"
 #include "notify/DesktopChannel.h"
+#include "notify/DesktopNotice.h"
 #include "support/PrivateBus.h"
 #include "support/PrivateDisplay.h"
 #include "support/TempDir.h"
@@ -78,6 +79,40 @@ TEST_F(DesktopChannelDunstTest, PageTextReachesADaemonWithoutMarkupUnchanged) {
   const std::string summary = "维柯抢任务：" + std::string(Title(refused.kind));
   EXPECT_EQ(HistoryField(history, "summary"), Strings{summary}) << history;
   EXPECT_EQ(HistoryField(history, "body"), Strings{refused.text}) << history;
+}
+
+// The tray's balloon as a notice: the next one takes the place of the one shown, and the
+// notice is taken off the screen when the balloon's time is up.
+TEST_F(DesktopChannelDunstTest, ANoticeReplacesTheOneShownAndClosesOffTheScreen) {
+  ChannelOptions options;
+  options.sessionBusAddress = m_bus->address();
+  DesktopNotice first;
+  first.summary = "任务提示";
+  first.body = "第一个";
+  first.icon = "dialog-information";
+  first.expireMs = 60000;
+  const DesktopNoticeResult shown = ShowDesktopNotice(first, options, {});
+  ASSERT_EQ(shown.result.outcome, Outcome::Delivered) << shown.result.error;
+  ASSERT_NE(shown.id, 0u);
+  ASSERT_TRUE(m_dunst->WaitForCount("displayed", 1, kAnswerTimeout)) << m_dunst->Log();
+
+  DesktopNotice second = first;
+  second.body = "您接到一个任了，赶快去看看吧";
+  second.replaces = shown.id;
+  const DesktopNoticeResult replaced = ShowDesktopNotice(second, options, {});
+  ASSERT_EQ(replaced.result.outcome, Outcome::Delivered) << replaced.result.error;
+  EXPECT_EQ(replaced.id, shown.id);
+  EXPECT_EQ(m_dunst->Control({"count", "displayed"}, kAnswerTimeout).value_or(""), "1\n");
+
+  const DeliveryResult closed = CloseDesktopNotice(replaced.id, options, {});
+  EXPECT_EQ(closed.outcome, Outcome::Delivered) << closed.error;
+  EXPECT_TRUE(m_dunst->WaitForCount("displayed", 0, kAnswerTimeout)) << m_dunst->Log();
+  const std::string history = m_dunst->Control({"history"}, kAnswerTimeout).value_or("");
+  EXPECT_EQ(HistoryField(history, "body"), Strings{second.body}) << history;
+  EXPECT_EQ(HistoryField(history, "appname"), Strings{"维柯抢任务"}) << history;
+  // Closing a notice that is gone already asks nothing impossible.
+  const DeliveryResult again = CloseDesktopNotice(replaced.id, options, {});
+  EXPECT_EQ(again.outcome, Outcome::Delivered) << again.error;
 }
 
 TEST(DunstHistoryField, ReadsEveryNotificationsFieldAndDecodesEscapes) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "http/RequestEngine.h"
+#include "support/RecordingWatch.h"
 #include "text/Encoding.h"
 #include "tools/fake-platform/FakePlatform.h"
 
@@ -27,7 +28,7 @@ class PaymentConfirmationTest : public ::testing::Test {
  protected:
   PaymentConfirmationTest()
       : m_requests(http::RequestOptions{std::chrono::milliseconds(3000)}),
-        m_client{m_requests, m_platform.baseUrl()} {}
+        m_client(m_requests, m_platform.baseUrl(), ExchangeFigures{}, m_watch) {}
 
   // The buyer account is read afresh for each confirmation.
   std::string Confirm(int shopArea = 2) {
@@ -36,6 +37,7 @@ class PaymentConfirmationTest : public ::testing::Test {
 
   fake::FakePlatform m_platform;
   http::RequestEngine m_requests;
+  velkor::testing::RecordingWatch m_watch;
   PlatformClient m_client;
   std::stop_source m_stop;
 };
@@ -107,6 +109,23 @@ TEST_F(PaymentConfirmationTest, AStopDuringTheFirstOfThreeConfirmationsSendsNoMo
   EXPECT_EQ(Confirm(), "one");
   stopper.join();
   EXPECT_EQ(m_platform.Requests().size(), 2u);
+}
+
+TEST_F(PaymentConfirmationTest, AMyTasksPageThatIsNoPageConfirmsNothingAndIsSaidOnce) {
+  m_platform.Script(fake::FakePlatform::MyTasksTarget(2), fake::Answer{404, Button("1", "c.asp?id=1")});
+  EXPECT_EQ(Confirm(), "");
+  EXPECT_EQ(m_platform.Requests().size(), 1u);
+  const auto calls = m_watch.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].step, Step::MyTasks);
+  EXPECT_EQ(calls[0].reason, G("平台应答无法识别（HTTP 404）"));
+}
+
+TEST_F(PaymentConfirmationTest, AConfirmationAnsweredTooManyRequestsIsNotSentAgain) {
+  m_platform.Script(fake::FakePlatform::MyTasksTarget(2), fake::Answer{200, Button("1", "c.asp?id=1")});
+  m_platform.Script("/platform/c.asp?id=1", fake::Answer{429, "slow down"});
+  EXPECT_EQ(Confirm(), "");
+  EXPECT_EQ(m_platform.RequestsTo("/platform/c.asp").size(), 1u);
 }
 
 TEST_F(PaymentConfirmationTest, ConfirmsTheFakePlatformsWonTasks) {
