@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsCommand.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -13,6 +9,7 @@
 #include <system_error>
 
 #include "cli/PasswordPrompt.h"
+#include "cli/RunDirectoryCheck.h"
 #include "cli/SettingKeys.h"
 #include "cli/StrictGbk.h"
 #include "engine/RunPlaces.h"
@@ -76,33 +73,6 @@ int Refuse(const SettingsCommandContext& context, const std::string& reason) {
   return kSettingsRefused;
 }
 
-std::string UserName(uid_t uid) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) return found->pw_name;
-  return "UID " + std::to_string(uid);
-}
-
-// Why the run directory may not be written by this command, or an empty text. Root
-// would leave a file that only root can read in a directory that belongs to the user
-// who runs the grabber (a service's user): that user's grabber would then start without
-// its settings.
-std::string RunDirectoryProblem(const SettingsCommandContext& context) {
-  struct stat st {};
-  if (::stat(context.runDirectory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return "运行目录 " + system::PathToUtf8(context.runDirectory) + " 不存在（VELKOR_HOME 指的目录要先建好）。";
-  }
-  if (context.effectiveUser == 0 && st.st_uid != 0) {
-    const std::string owner = UserName(st.st_uid);
-    return "运行目录 " + system::PathToUtf8(context.runDirectory) + " 属于用户 " + owner +
-           "，而本命令以 root 身份运行：root 写的配置文件只有 root 能读，" + owner +
-           " 的抢任务程序会读不到它。请以该用户运行，例如：sudo -u " + owner +
-           " env VELKOR_HOME=" + system::PathToUtf8(context.runDirectory) + " velkor-grab settings ...";
-  }
-  return {};
-}
-
 int Show(const std::vector<std::string>& arguments, const SettingsCommandContext& context) {
   if (!arguments.empty()) {
     context.err << "velkor-grab settings show 不带参数。\n" << kUsage;
@@ -164,7 +134,8 @@ int Set(const std::vector<std::string>& arguments, const SettingsCommandContext&
   }
   const ParsedAssignments parsed = ParseAssignments(arguments);
   if (!parsed.error.empty()) return Refuse(context, parsed.error);
-  if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
+  if (const std::string problem = RunDirectoryProblem(context.runDirectory, context.effectiveUser); !problem.empty())
+    return Refuse(context, problem);
   Edited edited = LoadAndAssign(parsed.assignments, context);
   const int status = edited.refusal.empty() ? SaveAll(edited.values, false, context) : Refuse(context, edited.refusal);
   system::WipeString(edited.values.password);
@@ -186,7 +157,8 @@ int Password(const std::vector<std::string>& arguments, const SettingsCommandCon
   }
   const ParsedAssignments parsed = ParseAssignments(rest);
   if (!parsed.error.empty()) return Refuse(context, parsed.error);
-  if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
+  if (const std::string problem = RunDirectoryProblem(context.runDirectory, context.effectiveUser); !problem.empty())
+    return Refuse(context, problem);
   // The values are checked before the password is asked for, so that a mistyped value
   // does not cost typing it twice.
   Edited edited = LoadAndAssign(parsed.assignments, context);
@@ -301,10 +273,10 @@ int SettingsCommandMain(const std::vector<std::string>& arguments) {
   const SettingsCommandContext context{.runDirectory = places.runDirectory,
                                        .passwords = *passwords,
                                        .in = std::cin,
-                                       .terminal = STDIN_FILENO,
+                                       .terminal = 0,  // standard input
                                        .out = std::cout,
                                        .err = std::cerr,
-                                       .effectiveUser = ::geteuid()};
+                                       .effectiveUser = CurrentUserId()};
   return RunSettingsCommand(arguments, context);
 }
 

@@ -16,10 +16,10 @@
 #include <QTextEdit>
 
 #include "AppTestSuites.h"
+#include "EngineAtHand.h"
 #include "RecordingSound.h"
 #include "RecordingTray.h"
 #include "TypeText.h"
-#include "EngineAtHand.h"
 #include "WindowFixture.h"
 #include "app/ExitSequence.h"
 #include "app/GbkConversion.h"

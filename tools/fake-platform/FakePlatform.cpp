@@ -26,7 +26,8 @@ constexpr std::string_view kTakenStatus = "已被接手";
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -106,7 +107,9 @@ void ApplyAnswer(const Answer& answer, httplib::Response& res) {
 }  // namespace
 
 Answer Answer::Throttle() { return Answer{200, pages::Throttle(), {}, {}, false}; }
-Answer Answer::Html(std::string_view utf8Page, int status) { return Answer{status, text::Utf8ToGbk(utf8Page), {}, {}, false}; }
+Answer Answer::Html(std::string_view utf8Page, int status) {
+  return Answer{status, text::Utf8ToGbk(utf8Page), {}, {}, false};
+}
 Answer Answer::Empty() {
   Answer a;
   a.closeWithoutAnswer = true;

@@ -22,22 +22,22 @@ namespace velkor::fake {
 // One scripted answer.
 struct Answer {
   int status = 200;
-  std::string body;                        // bytes as sent
-  std::vector<std::string> headerLines;    // extra response header lines, e.g. "Set-Cookie: a=b; path=/platform/"
-                                           // (a Content-Type line replaces the default "text/html; charset=gb2312")
-  std::chrono::milliseconds delay{0};      // wait before answering (cut short when the platform stops)
-  bool closeWithoutAnswer = false;         // close the connection: the client gets an empty answer
+  std::string body;                      // bytes as sent
+  std::vector<std::string> headerLines;  // extra response header lines, e.g. "Set-Cookie: a=b; path=/platform/"
+                                         // (a Content-Type line replaces the default "text/html; charset=gb2312")
+  std::chrono::milliseconds delay{0};    // wait before answering (cut short when the platform stops)
+  bool closeWithoutAnswer = false;       // close the connection: the client gets an empty answer
 
-  static Answer Throttle();                // the throttle page ("系统拒绝您的大量请求" and "您刷新过快")
+  static Answer Throttle();  // the throttle page ("系统拒绝您的大量请求" and "您刷新过快")
   static Answer Html(std::string_view utf8Page, int status = 200);  // body converted to GBK
-  static Answer Empty();                   // closeWithoutAnswer
-  static Answer LoggedIn(bool withLevel = true);  // "我的谷仓" (+ "用户等级"); no cookie
-  static Answer WrongName();               // "用户名错误"
-  static Answer WrongPassword();           // "密码错误！"
-  static Answer Won();                     // "任务已经成功领取"
-  static Answer Lost();                    // another page, no marker
-  static Answer Refused();                 // alert('…您的等级积分小于…')
-  static Answer Paid();                    // "您已经支付成功，必须立刻通知对方回本平台 确认发货 处理"
+  static Answer Empty();                                            // closeWithoutAnswer
+  static Answer LoggedIn(bool withLevel = true);                    // "我的谷仓" (+ "用户等级"); no cookie
+  static Answer WrongName();                                        // "用户名错误"
+  static Answer WrongPassword();                                    // "密码错误！"
+  static Answer Won();                                              // "任务已经成功领取"
+  static Answer Lost();                                             // another page, no marker
+  static Answer Refused();                                          // alert('…您的等级积分小于…')
+  static Answer Paid();  // "您已经支付成功，必须立刻通知对方回本平台 确认发货 处理"
 };
 
 // What an accept request of a task gets.

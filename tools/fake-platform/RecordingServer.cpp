@@ -96,9 +96,9 @@ class ThreadPerConnection final : public httplib::TaskQueue {
 struct RecordingServer::Connection {
   int socket = -1;
   int id = 0;
-  std::string raw;               // bytes handed to httplib for the request under way
-  Clock::time_point arrival{};   // receipt of the first of them
-  bool abort = false;            // answer nothing, close
+  std::string raw;              // bytes handed to httplib for the request under way
+  Clock::time_point arrival{};  // receipt of the first of them
+  bool abort = false;           // answer nothing, close
 };
 
 namespace {
@@ -228,7 +228,9 @@ void Exchange::CloseWithoutAnswer() {
 bool Exchange::Wait(std::chrono::milliseconds delay) { return m_server.WaitStoppable(delay); }
 
 RecordingServer::RecordingServer(Handler handler, std::chrono::seconds keepAliveTimeout)
-    : m_handler(std::move(handler)), m_keepAliveTimeout(keepAliveTimeout), m_server(std::make_unique<TapServer>(*this)) {
+    : m_handler(std::move(handler)),
+      m_keepAliveTimeout(keepAliveTimeout),
+      m_server(std::make_unique<TapServer>(*this)) {
   auto dispatch = [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); };
   const std::string all = ".*";
   m_server->Get(all, dispatch);

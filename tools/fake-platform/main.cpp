@@ -3,9 +3,9 @@
 // the client by hand. Serves on 127.0.0.1 until SIGINT or SIGTERM.
 #include <chrono>
 #include <csignal>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
