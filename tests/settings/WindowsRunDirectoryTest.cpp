@@ -73,7 +73,9 @@ TEST(WindowsRunDirectory, FollowsTheRuleTable) {
     EXPECT_EQ(system::PathToUtf8(choice.directory), c.expected);
     EXPECT_EQ(choice.source, c.source);
     EXPECT_EQ(!choice.error.empty(), c.error) << choice.error;
-    if (c.error) EXPECT_NE(choice.error.find("LOCALAPPDATA"), std::string::npos) << choice.error;
+    if (c.error) {
+      EXPECT_NE(choice.error.find("LOCALAPPDATA"), std::string::npos) << choice.error;
+    }
   }
 }
 
