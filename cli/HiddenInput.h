@@ -18,9 +18,9 @@ class HiddenInput {
   HiddenInput(const HiddenInput&) = delete;
   HiddenInput& operator=(const HiddenInput&) = delete;
 
-  [[nodiscard]] bool IsTerminal() const;
+  [[nodiscard]] bool IsTerminal() const { return m_terminal; }
   // Whether the echo is off now.
-  [[nodiscard]] bool EchoOff() const;
+  [[nodiscard]] bool EchoOff() const { return m_echoOff; }
 
   // One line (UTF-8) without its line end; nothing at the end of input or on an error,
   // with error set (Chinese). No copy of the line is left in memory but the one returned.
@@ -30,8 +30,10 @@ class HiddenInput {
   static constexpr std::size_t kMaxLineBytes = 4096;
 
  private:
-  struct State;
+  struct State;  // the system's part
   std::unique_ptr<State> m_state;
+  bool m_terminal = false;
+  bool m_echoOff = false;
 };
 
 }  // namespace velkor::cli

@@ -32,8 +32,6 @@ extern "C" void RestoreTerminalAndDie(int signal) {
 
 struct HiddenInput::State {
   int fd = -1;
-  bool terminal = false;
-  bool echoOff = false;
   termios saved{};
   std::array<struct sigaction, kEndingSignals.size()> oldActions{};
 
@@ -47,8 +45,8 @@ struct HiddenInput::State {
 HiddenInput::HiddenInput(int fd) : m_state(std::make_unique<State>()) {
   State& s = *m_state;
   s.fd = fd;
-  s.terminal = fd >= 0 && ::isatty(fd) == 1;
-  if (!s.terminal || ::tcgetattr(fd, &s.saved) != 0) return;
+  m_terminal = fd >= 0 && ::isatty(fd) == 1;
+  if (!m_terminal || ::tcgetattr(fd, &s.saved) != 0) return;
   g_terminal = fd;
   g_savedModes = s.saved;
   struct sigaction action {};
@@ -59,17 +57,13 @@ HiddenInput::HiddenInput(int fd) : m_state(std::make_unique<State>()) {
   termios quiet = s.saved;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   quiet.c_lflag |= ECHONL;
-  s.echoOff = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
-  if (!s.echoOff) s.Restore();
+  m_echoOff = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+  if (!m_echoOff) s.Restore();
 }
 
 HiddenInput::~HiddenInput() {
-  if (m_state->echoOff) m_state->Restore();
+  if (m_echoOff) m_state->Restore();
 }
-
-bool HiddenInput::IsTerminal() const { return m_state->terminal; }
-
-bool HiddenInput::EchoOff() const { return m_state->echoOff; }
 
 std::optional<std::string> HiddenInput::ReadLine(std::string& error) {
   std::string line;

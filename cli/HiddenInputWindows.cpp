@@ -26,8 +26,6 @@ BOOL WINAPI RestoreEcho(DWORD) {
 struct HiddenInput::State {
   HANDLE console = INVALID_HANDLE_VALUE;
   DWORD saved = 0;
-  bool terminal = false;
-  bool echoOff = false;
 
   void Restore() {
     SetConsoleMode(console, saved);
@@ -39,23 +37,19 @@ HiddenInput::HiddenInput(int fd) : m_state(std::make_unique<State>()) {
   State& s = *m_state;
   if (fd < 0) return;
   s.console = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  s.terminal = s.console != INVALID_HANDLE_VALUE && GetConsoleMode(s.console, &s.saved);
-  if (!s.terminal) return;
+  m_terminal = s.console != INVALID_HANDLE_VALUE && GetConsoleMode(s.console, &s.saved);
+  if (!m_terminal) return;
   g_console = s.console;
   g_savedMode = s.saved;
   SetConsoleCtrlHandler(RestoreEcho, TRUE);
   // Lines as typed, with Ctrl-C still a request to stop, but nothing shown.
-  s.echoOff = SetConsoleMode(s.console, (s.saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
-  if (!s.echoOff) s.Restore();
+  m_echoOff = SetConsoleMode(s.console, (s.saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
+  if (!m_echoOff) s.Restore();
 }
 
 HiddenInput::~HiddenInput() {
-  if (m_state->echoOff) m_state->Restore();
+  if (m_echoOff) m_state->Restore();
 }
-
-bool HiddenInput::IsTerminal() const { return m_state->terminal; }
-
-bool HiddenInput::EchoOff() const { return m_state->echoOff; }
 
 // The console gives UTF-16, whatever its code page; the line becomes UTF-8 here.
 std::optional<std::string> HiddenInput::ReadLine(std::string& error) {
