@@ -7,6 +7,7 @@
 
 #include "cli/ConsoleOutput.h"
 #include "cli/HeadlessRun.h"
+#include "cli/ProgramArguments.h"
 #include "cli/RunnerOptions.h"
 #include "cli/SettingsCommand.h"
 #include "cli/StopRequests.h"
@@ -19,11 +20,12 @@
 
 int main(int argc, char** argv) {
   using namespace velkor;
+  const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
   // `velkor-grab settings ...` edits the settings file and never starts a run.
-  if (argc > 1 && std::string(argv[1]) == cli::kSettingsCommand) {
-    return cli::SettingsCommandMain(std::vector<std::string>(argv + 2, argv + argc));
+  if (!arguments.empty() && arguments.front() == cli::kSettingsCommand) {
+    return cli::SettingsCommandMain(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   }
-  const cli::ParsedArguments parsed = cli::ParseRunnerArguments(std::vector<std::string>(argv + 1, argv + argc));
+  const cli::ParsedArguments parsed = cli::ParseRunnerArguments(arguments);
   if (!parsed.error.empty()) {
     std::cerr << "velkor-grab: " << parsed.error << "\n用法见 velkor-grab --help。\n";
     return cli::kExitUsage;

@@ -9,22 +9,22 @@ namespace velkor::http {
 
 // Why an exchange brought no whole answer.
 enum class TransferFailure {
-  None,                 // the platform answered; `status` holds its code
-  NotSent,              // nothing went out: a stop came first, or the method is not GET or POST
-  Refused,              // nobody listens at the platform's address
-  Unreachable,          // the host name does not resolve, or no route leads to it
-  Closed,               // the connection closed before the answer was complete
-  Reset,                // the connection was reset, or a send or receive failed
-  TimedOut,             // no whole answer within the request's time-out
-  Tls,                  // the TLS handshake or the certificate check failed
-  Garbled,              // what came back is not an HTTP answer
-  TooLarge,             // the answer is bigger than the body cap
-  TooManyRedirects,     // a redirect after five redirects in a row
-  RedirectNotFollowed,  // a 307/308 to a request that must not go out twice
-  RedirectElsewhere,    // a redirect to another scheme, host or port: never followed; `detail` names the host
-  UntrustedCertificate, // the platform's certificate failed the check; `detail` says why (the HTTP layer's words)
-  Stopped,              // the work's stop cut the transfer short
-  Other,                // anything else the HTTP layer reports
+  None,                  // the platform answered; `status` holds its code
+  NotSent,               // nothing went out: a stop came first, or the method is not GET or POST
+  Refused,               // nobody listens at the platform's address
+  Unreachable,           // the host name does not resolve, or no route leads to it
+  Closed,                // the connection closed before the answer was complete
+  Reset,                 // the connection was reset, or a send or receive failed
+  TimedOut,              // no whole answer within the request's time-out
+  Tls,                   // the TLS handshake or the certificate check failed
+  Garbled,               // what came back is not an HTTP answer
+  TooLarge,              // the answer is bigger than the body cap
+  TooManyRedirects,      // a redirect after five redirects in a row
+  RedirectNotFollowed,   // a 307/308 to a request that must not go out twice
+  RedirectElsewhere,     // a redirect to another scheme, host or port: never followed; `detail` names the host
+  UntrustedCertificate,  // the platform's certificate failed the check; `detail` says why (the HTTP layer's words)
+  Stopped,               // the work's stop cut the transfer short
+  Other,                 // anything else the HTTP layer reports
 };
 
 // One exchange as the request engine saw it.
