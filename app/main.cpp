@@ -28,6 +28,7 @@
 #include "settings/PasswordStore.h"
 #include "settings/ProxySettings.h"
 #include "settings/RunDirectoryLock.h"
+#include "settings/SecretServicePasswordStore.h"
 #include "tray/BuiltInIcons.h"
 #include "tray/TrayIcon.h"
 

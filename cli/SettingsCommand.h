@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -33,7 +31,7 @@ struct SettingsCommandContext {
   int terminal;                        // the terminal the password prompt reads; -1 for none
   std::ostream& out;
   std::ostream& err;
-  uid_t effectiveUser;  // root is kept from writing into another user's run directory
+  long effectiveUser;  // root is kept from writing into another user's run directory (cli/RunDirectoryCheck.h)
   settings::PasswordStore* proxyPasswords = nullptr;  // the proxy user's password; null: the file alone
 };
 

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/ConsoleOutput.h"
 #include "cli/HeadlessRun.h"
+#include "cli/ProgramArguments.h"
 #include "cli/RunnerOptions.h"
 #include "cli/SettingsCommand.h"
+#include "cli/StopRequests.h"
 #include "cli/TestNotifyCommand.h"
 #include "engine/LiveProxy.h"
 #include "engine/RunPlaces.h"
@@ -24,11 +23,12 @@
 
 int main(int argc, char** argv) {
   using namespace velkor;
+  const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
   // `velkor-grab settings ...` edits the settings file and never starts a run.
-  if (argc > 1 && std::string(argv[1]) == cli::kSettingsCommand) {
-    return cli::SettingsCommandMain(std::vector<std::string>(argv + 2, argv + argc));
+  if (!arguments.empty() && arguments.front() == cli::kSettingsCommand) {
+    return cli::SettingsCommandMain(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   }
-  const cli::ParsedArguments parsed = cli::ParseRunnerArguments(std::vector<std::string>(argv + 1, argv + argc));
+  const cli::ParsedArguments parsed = cli::ParseRunnerArguments(arguments);
   if (!parsed.error.empty()) {
     std::cerr << "velkor-grab: " << parsed.error << "\n用法见 velkor-grab --help。\n";
     return cli::kExitUsage;
@@ -38,19 +38,14 @@ int main(int argc, char** argv) {
     return cli::kExitWorkEnded;
   }
 
-  // A closed standard output must end the run through a failed write, not kill it.
-  std::signal(SIGPIPE, SIG_IGN);
-  // Ctrl-C and SIGTERM are taken synchronously by the main thread: blocked here, before
-  // any thread starts, so that every thread inherits the mask.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  const cli::StopRequestWait waitForStop = [&stopSignals](std::chrono::milliseconds timeout) {
-    timespec wait{static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
-    const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
-    return signal > 0 ? signal : 0;
+  // UTF-8 and colours on the Windows console; on Linux a closed standard output ends the
+  // run through a failed write instead of killing it.
+  cli::PrepareConsoleOutput();
+  // Ctrl-C and SIGTERM (on Windows also Ctrl-Break and the console's close) are taken by
+  // the main thread: from here on, before any thread starts.
+  cli::StopRequests stopRequests;
+  const cli::StopRequestWait waitForStop = [&stopRequests](std::chrono::milliseconds timeout) {
+    return stopRequests.Wait(timeout);
   };
   // The second stop request: no destructor runs and no thread is waited for.
   const cli::ExitAtOnce exitAtOnce = [](int status) { std::_Exit(status); };
@@ -71,7 +66,7 @@ int main(int argc, char** argv) {
   channelOptions.proxyFor = engine::ChannelProxy(proxy);
   if (parsed.options.testNotify) {
     // A single send and no work to stop: Ctrl-C ends it the ordinary way.
-    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+    stopRequests.Release();
     return cli::TestNotifyCommand(places.SettingsFile(), notifySecrets.get(), channelOptions, std::cout, std::cerr);
   }
   // Nothing is sent to an address that is not one, nor with the platform's times read in a guessed zone.
@@ -90,14 +85,18 @@ int main(int argc, char** argv) {
   config.platformZone = zone.zone;
   config.request.proxyFor = engine::RequestProxy(proxy);
   const settings::ProxyRoute route = proxy->RouteFor(config.baseUrl);
-  std::cerr << "velkor-grab: " << (route.proxy.empty() ? std::string("no proxy") : "proxy " + route.shown)
-            << (route.proxy.empty() || proxySetting.url.empty() ? "" : " (代理)")
-            << (route.proxy.empty() || !proxySetting.url.empty() ? "" : " (environment)") << " for the platform\n";
-  settings::SecretServicePasswordStore passwords;
+  // Which way the platform is reached, said once: the setting, the environment, or directly.
+  if (route.proxy.empty()) {
+    std::cerr << "velkor-grab: 不经代理直接连接平台\n";
+  } else {
+    std::cerr << "velkor-grab: 经代理 " << route.shown << " 连接平台（"
+              << (proxySetting.url.empty() ? "环境变量" : "设置的代理") << "）\n";
+  }
+  const std::unique_ptr<settings::PasswordStore> passwords = settings::MakeSystemPasswordStore();
   platform::SystemClockSetter clock;
   cli::RunNotifications notifications;
   notifications.secrets = notifySecrets.get();
   notifications.channels = channelOptions;
-  return cli::RunHeadless(parsed.options, config, isatty(STDOUT_FILENO) == 1, passwords, clock, waitForStop, exitAtOnce,
-                          std::cout, std::cerr, notifications);
+  return cli::RunHeadless(parsed.options, config, cli::StandardOutputShowsColours(), *passwords, clock, waitForStop,
+                          exitAtOnce, std::cout, std::cerr, notifications);
 }

@@ -2,6 +2,7 @@
 #include "HistoryKeeper.h"
 
 #include "grabbing/HistoryLogLines.h"
+#include "system/PathText.h"
 #include "text/Encoding.h"
 
 namespace velkor::engine {
@@ -39,15 +40,16 @@ void HistoryKeeper::SaveAtEnd() {
   Saved(report);
   if (report.ok) return;
   m_events.ReportProblem(text::Utf8ToGbk("工作结束时仍有 " + std::to_string(report.unsavedRecords) +
-                                         " 条发布人记录未能保存到 " + report.file.string() + "：" + report.reason +
-                                         "\r\n"));
+                                         " 条发布人记录未能保存到 " + system::PathToUtf8(report.file) + "：" +
+                                         report.reason + "\r\n"));
 }
 
 void HistoryKeeper::Saved(const grabbing::HistorySaveReport& report) {
   if (report.ok) {
     if (m_failing) {
       m_failing = false;
-      m_events.AppendLog(text::Utf8ToGbk("发布人记录已补存到 " + report.file.string() + "。\r\n"), Colour::Notice);
+      m_events.AppendLog(text::Utf8ToGbk("发布人记录已补存到 " + system::PathToUtf8(report.file) + "。\r\n"),
+                         Colour::Notice);
     }
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "notify/CurlTransfer.h"
 #include "notify/NotificationJson.h"
+#include "system/WipeMemory.h"
 
 namespace velkor::notify {
 namespace {
@@ -55,7 +56,7 @@ WebhookChannel::WebhookChannel(std::string url, std::string headerLine, ChannelO
 
 WebhookChannel::~WebhookChannel() {
   // The token is a secret: leave no copy of it in freed memory.
-  explicit_bzero(m_headerLine.data(), m_headerLine.size());
+  system::WipeString(m_headerLine);
 }
 
 DeliveryResult WebhookChannel::Deliver(const Notification& notification, std::stop_token stop) {

@@ -144,8 +144,8 @@ ProxySaveResult SaveProxySetting(const std::filesystem::path& file, const ProxyS
 }
 
 std::unique_ptr<PasswordStore> MakeProxySecretStore() {
-  return std::make_unique<SecretServicePasswordStore>(
-      std::chrono::seconds(5), SecretStoreNames{"org.velkor.TaskGrabber.Proxy", "Velkor task grabber proxy password: "});
+  return MakeSystemPasswordStore(std::chrono::seconds(5),
+                                 SecretStoreNames{"org.velkor.TaskGrabber.Proxy", "Velkor task grabber proxy password: "});
 }
 
 }  // namespace velkor::settings
