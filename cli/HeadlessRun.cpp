@@ -8,6 +8,7 @@
 #include "cli/TerminalEvents.h"
 #include "engine/Engine.h"
 #include "engine/NotifyingEvents.h"
+#include "grabbing/PacingMemory.h"
 #include "settings/RunDirectoryLock.h"
 #include "statistics/MetricsServer.h"
 #include "statistics/PeriodicSummary.h"
@@ -64,6 +65,9 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
   err << "velkor-grab: 设置文件 " << file.string() << "；平台 " << config.baseUrl << "\n";
   ApplyPacing(options.pacing, loaded);
   err << "velkor-grab: " << PacingText(loaded, !options.pacing && loaded.adaptivePacing) << "\n";
+  if (const auto starting = StartingPaceText(loaded, grabbing::PacingMemory(config.runDirectory, config.baseUrl))) {
+    err << "velkor-grab: " << *starting << "\n";
+  }
 
   const engine::LiveSettings settings(std::move(loaded));
   TerminalEvents events(out, err, colours);

@@ -62,4 +62,11 @@ std::string PacingText(const settings::Settings& s, bool fromSettingsFile) {
          (fromSettingsFile ? "，来自配置文件的 [高级] 自适应刷新=真" : "");
 }
 
+std::optional<std::string> StartingPaceText(const settings::Settings& s, const grabbing::PacingMemory& memory) {
+  if (s.delayEnabled || !s.adaptivePacing) return std::nullopt;
+  const grabbing::RememberedPace remembered = memory.Recall();
+  if (remembered.state == grabbing::RememberedPace::State::Unreadable) return std::nullopt;
+  return grabbing::PacingMemoryNotice(remembered);
+}
+
 }  // namespace velkor::cli

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "grabbing/PacingMemory.h"
 #include "settings/Settings.h"
 
 namespace velkor::cli {
@@ -39,5 +40,12 @@ void ApplyPacing(const std::optional<PacingChoice>& choice, settings::Settings& 
 
 // The pacing the settings ask for, as the runner says it at the start (UTF-8).
 [[nodiscard]] std::string PacingText(const settings::Settings& s, bool fromSettingsFile);
+
+// Where the adaptive pacing starts, as the runner says it next (UTF-8): what the run
+// directory remembers of the platform's pace. Nothing for the other pacings (the memory is
+// not read then), nor for a memory file that cannot be read: the work says that itself
+// when its scan starts, and a problem is said once.
+[[nodiscard]] std::optional<std::string> StartingPaceText(const settings::Settings& s,
+                                                          const grabbing::PacingMemory& memory);
 
 }  // namespace velkor::cli

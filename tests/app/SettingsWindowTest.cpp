@@ -12,12 +12,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
 #include "AppTestSuites.h"
 #include "TypeText.h"
 #include "WindowFixture.h"
+#include "grabbing/PacingMemory.h"
 #include "text/Encoding.h"
 
 namespace velkor::app::testing {
@@ -330,6 +332,24 @@ class SettingsWindowTest : public QObject {
     fixture.Reopen();
     QVERIFY(fixture.window().form().adaptivePacingAction->isChecked());
     QVERIFY(fixture.live().Flag(&settings::Settings::adaptivePacing));
+  }
+
+  // Turned on, the menu item says in a notice line where the pacing will start: from the
+  // gap the run directory remembers for this platform, or back to back.
+  void adaptivePacingSaysTheGapItStartsFrom() {
+    WindowFixture fixture;
+    auto* item = fixture.window().form().adaptivePacingAction;
+    auto* log = fixture.window().form().activityLog;
+    item->trigger();
+    QCOMPARE(log->toPlainText(),
+             QStringLiteral("自适应刷新：还没有学得的间隔，先连续刷新，第一次被限流时按此前一秒的刷新次数定下间隔\n"));
+    item->trigger();  // turned off: nothing to say
+    log->clear();
+    const auto learnedAt = std::chrono::system_clock::now() - std::chrono::minutes(5) - std::chrono::seconds(10);
+    QVERIFY(grabbing::PacingMemory(fixture.runDirectory(), "http://127.0.0.1:9", [&] { return learnedAt; })
+                .Remember({std::chrono::milliseconds(120), 1}));
+    item->trigger();
+    QCOMPARE(log->toPlainText(), QStringLiteral("自适应刷新：从上次学得的间隔 120 毫秒（约 8.3 次/秒）开始（5 分钟前学得）\n"));
   }
 
   // The file gives back at most 10,239 bytes of a value: a longer blacklist is refused

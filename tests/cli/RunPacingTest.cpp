@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "HeadlessRunFixture.h"
+#include "grabbing/PacingMemory.h"
 
 namespace velkor::cli {
 namespace {
@@ -70,6 +72,59 @@ TEST_F(HeadlessRunTest, TheFileSaysWhereTheAdaptivePacingCameFrom) {
   EXPECT_EQ(Run(options), kExitWorkEnded);
   EXPECT_EQ(m_err.str().find("[高级]"), std::string::npos) << m_err.str();
   EXPECT_EQ(ReadFile(SettingsFile()), before);
+}
+
+// Beside the pacing, the runner says where the adaptive pacing starts: from what the run
+// directory remembers of this platform's pace. A memory file that cannot be read is said
+// once, by the work when its scan starts.
+TEST_F(HeadlessRunTest, TheAdaptivePacingSaysTheGapItStartsFrom) {
+  enum class Memory { None, ThreeHoursOld, Unreadable };
+  struct Case {
+    const char* name;
+    PacingMode mode;
+    Memory memory;
+    const char* said;  // the runner's line after the pacing on standard error; nothing: no such line
+  };
+  const std::vector<Case> cases = {
+      {"nothing remembered", PacingMode::Adaptive, Memory::None,
+       "自适应刷新：还没有学得的间隔，先连续刷新，第一次被限流时按此前一秒的刷新次数定下间隔"},
+      {"a gap remembered", PacingMode::Adaptive, Memory::ThreeHoursOld,
+       "自适应刷新：从上次学得的间隔 120 毫秒（约 8.3 次/秒）开始（3 小时前学得）"},
+      {"smart pacing", PacingMode::Smart, Memory::ThreeHoursOld, nullptr},
+      {"a file that cannot be read", PacingMode::Adaptive, Memory::Unreadable, nullptr},
+  };
+  const std::filesystem::path memoryFile = m_dir.path() / "Pacing.ini";
+  auto s = Saved("demo");
+  SaveConfiguration(s);
+  int seller = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(memoryFile);
+    if (c.memory == Memory::ThreeHoursOld) {
+      const auto learnedAt = std::chrono::system_clock::now() - 3h - 1min;
+      ASSERT_TRUE(grabbing::PacingMemory(m_dir.path(), m_platform.baseUrl(), [&] { return learnedAt; })
+                      .Remember({120ms, 1}));
+    }
+    if (c.memory == Memory::Unreadable) std::filesystem::create_directory(memoryFile);
+    fake::TaskSpec task;
+    task.publisher = "seller_" + std::to_string(++seller);
+    m_platform.AddTask(task);
+    m_out.Clear();
+    m_err.Clear();
+    RunnerOptions options;
+    options.pacing = PacingChoice{c.mode, ""};
+    EXPECT_EQ(Run(options), kExitWorkEnded);
+    const std::string err = m_err.str();
+    const std::string pacing = "velkor-grab: 刷新方式：";
+    ASSERT_NE(err.find(pacing), std::string::npos) << err;
+    const std::size_t next = err.find('\n', err.find(pacing)) + 1;
+    const std::string starting = "velkor-grab: " + std::string(c.said ? c.said : "") + "\n";
+    EXPECT_EQ(err.compare(next, starting.size(), starting) == 0, c.said != nullptr) << err;
+    EXPECT_EQ(err.find("自适应刷新：读不出"), std::string::npos) << err;
+    const std::string out = m_out.str();
+    const std::size_t unreadable = out.find("自适应刷新：读不出记住的间隔（" + memoryFile.string());
+    EXPECT_EQ(unreadable != std::string::npos, c.memory == Memory::Unreadable) << out;
+  }
 }
 
 }  // namespace
