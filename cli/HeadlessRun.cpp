@@ -64,7 +64,10 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
   settings::Settings& loaded = run.settings;
   err << "velkor-grab: 设置文件 " << file.string() << "；平台 " << config.baseUrl << "\n";
   ApplyPacing(options.pacing, loaded);
-  err << "velkor-grab: " << PacingText(loaded, !options.pacing && loaded.adaptivePacing) << "\n";
+  const PacingSource source = options.pacing ? PacingSource::Option
+                              : run.pacingInFile ? PacingSource::SettingsFile
+                                                 : PacingSource::Default;
+  err << "velkor-grab: " << PacingText(loaded, source) << "\n";
   if (const auto starting = StartingPaceText(loaded, grabbing::PacingMemory(config.runDirectory, config.baseUrl))) {
     err << "velkor-grab: " << *starting << "\n";
   }

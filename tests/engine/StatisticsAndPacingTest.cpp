@@ -185,7 +185,10 @@ TEST_F(StatisticsAndPacingTest, AdaptivePacingLearnsAGapOnceThePlatformThrottles
 
 TEST_F(StatisticsAndPacingTest, SmartPacingLearnsNothing) {
   m_platform.SetThrottle({.requests = 4, .window = 400ms});
-  m_settings.Edit([](settings::Settings& s) { s.targetCount = "9"; });
+  m_settings.Edit([](settings::Settings& s) {
+    s.adaptivePacing = false;
+    s.targetCount = "9";
+  });
   ASSERT_TRUE(RunUntil([&] { return m_platform.ThrottledAnswers() >= 2; }));
   for (const auto& c : m_events.CallsOf(Kind::Log)) EXPECT_NE(c.text.rfind(G("自适应刷新"), 0), 0u);
   EXPECT_EQ(m_engine->StatisticsSnapshot().pacingGap.count(), 0);
