@@ -60,9 +60,6 @@ void QtEngineEvents::WorkStateChanged(engine::WorkState state) {
   });
 }
 
-// The window shows why the work ended through the log lines and messages before it.
-void QtEngineEvents::WorkEnded(engine::WorkEnd) {}
-
 void QtEngineEvents::GrabbedCountChanged(int count) {
   OnMainThread([this, count] { m_form.grabbedCount->setText(QString::number(count)); });
 }
@@ -88,11 +85,5 @@ void QtEngineEvents::TaskWon(const grabbing::TaskRecord&, std::chrono::milliseco
     m_sound.Play(sound);
   });
 }
-
-void QtEngineEvents::AcceptOutcomeUnknown(const grabbing::TaskRecord&) {}
-
-void QtEngineEvents::PlatformUnreachable(const std::string&) {}
-
-void QtEngineEvents::PlatformReachable(std::chrono::milliseconds) {}
 
 }  // namespace velkor::app

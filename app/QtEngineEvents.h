@@ -37,17 +37,13 @@ class QtEngineEvents final : public QObject, public engine::EngineEvents {
   void AppendLog(const std::string& text, engine::Colour colour) override;
   void AppendAccepted(const std::string& text, engine::Colour colour) override;
   void WorkStateChanged(engine::WorkState state) override;
-  void WorkEnded(engine::WorkEnd why) override;
   void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   // Flashes the tray icon 20 times, shows the balloon and, when 选择框_任务提示 is ticked,
   // plays the chosen sound file or the default one.
   void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) override;
   void ReportProblem(const std::string& text) override;
-  // The activity log already says these in red; the window shows nothing more of them yet.
-  void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
-  void PlatformUnreachable(const std::string& reason) override;
-  void PlatformReachable(std::chrono::milliseconds downFor) override;
+  // The activity log already says what the other events tell.
 
  private:
   template <class Call>

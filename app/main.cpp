@@ -7,6 +7,7 @@
 #include "FatalErrorHandler.h"
 #include "GbkConversion.h"
 #include "MainWindow.h"
+#include "NetworkSettings.h"
 #include "PluginSoundPlayer.h"
 #include "QtDialogs.h"
 #include "QtEngineEvents.h"
@@ -18,12 +19,14 @@
 #include "TrayIconPort.h"
 #include "WindowNotifications.h"
 #include "engine/Engine.h"
+#include "engine/LiveProxy.h"
 #include "engine/NotifyingEvents.h"
 #include "engine/RunPlaces.h"
 #include "notify/NotifySettings.h"
 #include "platform/ClockSetter.h"
 #include "platform/PlatformTimeZone.h"
 #include "settings/PasswordStore.h"
+#include "settings/ProxySettings.h"
 #include "settings/RunDirectoryLock.h"
 #include "tray/BuiltInIcons.h"
 #include "tray/TrayIcon.h"
@@ -48,6 +51,9 @@ int main(int argc, char* argv[]) {
   QApplication::setStyle(new app::CrispFrameStyle);
   // Closing the window starts the exit sequence; the program ends when it is done.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Taken from the start, so that a stop request never finds the default action; it is
+  // acted on once the window's exit sequence exists.
+  app::StopSignals stopSignals;
 
   app::QtDialogs dialogs;
   app::SingleInstance instance;
@@ -94,14 +100,22 @@ int main(int argc, char* argv[]) {
   // The events also go out through the channels of the settings' section 通知, which the
   // menu command 通知设置... edits; the channels' secrets are kept apart from the account's.
   engine::NotifyingEvents notifying(events);
+  // The proxy of 网络设置... (else the environment's) for the platform and the channels alike.
+  const std::unique_ptr<settings::PasswordStore> proxySecrets = settings::MakeProxySecretStore();
+  const auto proxy = std::make_shared<engine::LiveProxy>(
+      settings::LoadProxySetting(places.SettingsFile(), proxySecrets.get()));
+  app::NetworkSettings networkSettings(window, *proxy, places.SettingsFile(), *proxySecrets, places.platformBaseUrl);
+  notify::ChannelOptions channelOptions;
+  channelOptions.proxyFor = engine::ChannelProxy(proxy);
   const std::unique_ptr<settings::PasswordStore> notifySecrets = notify::MakeNotifySecretStore();
-  app::WindowNotifications notifications(window, notifying, places.SettingsFile(), *notifySecrets);
+  app::WindowNotifications notifications(window, notifying, places.SettingsFile(), *notifySecrets, channelOptions);
 
   platform::SystemClockSetter clock;
   engine::EngineConfig config;
   config.baseUrl = places.platformBaseUrl;
   config.runDirectory = places.runDirectory;
   config.platformZone = zone.zone;
+  config.request.proxyFor = engine::RequestProxy(proxy);
   engine::Engine engine(notifying, live, config, clock);
   engine::StartStop& work = engine.work();
   app::ExitSequence exitSequence(window, trayPort, work);
@@ -120,7 +134,6 @@ int main(int argc, char* argv[]) {
   QObject::connect(&trayIcon, &tray::TrayIcon::minimiseRequested, &window, &app::MainWindow::MinimiseFromTray);
   QObject::connect(&exitSequence, &app::ExitSequence::finished, &application, [] { QCoreApplication::exit(0); });
   // A logout, Ctrl-C or a closed terminal ends the program as closing the window does.
-  app::StopSignals stopSignals;
   QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &exitSequence, &app::ExitSequence::Begin);
 
   window.show();

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "HeadlessRun.h"
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "cli/PacingChoice.h"
 #include "cli/RunSettings.h"
@@ -79,10 +82,14 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
   engine::Engine engine(notifying, settings, config, clock);
   const statistics::SnapshotProvider snapshot = [&engine] { return engine.StatisticsSnapshot(); };
   // Served for the whole run; an address that cannot be had ends the run before anything is sent.
+  std::atomic<std::uint64_t> scrapes{0};
   std::optional<statistics::MetricsServer> metrics;
   if (options.metrics) {
     const std::string& host = options.metrics->host;
-    metrics.emplace(snapshot);
+    metrics.emplace([&engine, &scrapes] {
+      scrapes.fetch_add(1);
+      return engine.StatisticsSnapshot();
+    });
     const statistics::ServerStart started = metrics->Start(host, options.metrics->port);
     if (!started.ok) {
       err << "velkor-grab: --metrics：" << started.error << "。没有向平台发送任何请求。\n";
@@ -129,6 +136,18 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
     events.PrintNote(kAskedAgain);
     exitAtOnce(kExitSignalBase + signal);
     return kExitSignalBase + signal;
+  }
+
+  // How the run ended (velkor_target_reached) and its last counts reach a fleet's Prometheus
+  // only through a scrape after the end: a run that ended by itself waits for one, boundedly.
+  if (metrics && !stopAsked && options.finalScrapeWait.count() > 0) {
+    const std::uint64_t before = scrapes.load();
+    events.PrintNote("the final figures stay at /metrics until they have been read once (" +
+                     std::to_string(options.finalScrapeWait.count() / 1000) + " s at most; Ctrl-C ends the wait)");
+    const auto deadline = std::chrono::steady_clock::now() + options.finalScrapeWait;
+    while (scrapes.load() == before && std::chrono::steady_clock::now() < deadline) {
+      if (waitForStop(std::chrono::milliseconds(100)) != 0) break;
+    }
   }
 
   const engine::WorkEnd why = engine.lastWorkEnd();

@@ -13,9 +13,11 @@
 #include <system_error>
 
 #include "cli/PasswordPrompt.h"
+#include "cli/ProxySettingCommand.h"
 #include "cli/SettingKeys.h"
 #include "cli/StrictGbk.h"
 #include "engine/RunPlaces.h"
+#include "settings/ProxySettings.h"
 #include "settings/SettingsFile.h"
 #include "text/Encoding.h"
 
@@ -25,7 +27,7 @@ namespace {
 constexpr char kSettingsFileName[] = "Configuration.dll";
 constexpr char kNotSaved[] = "配置没有保存。";
 constexpr char kUsage[] =
-    "用法：velkor-grab settings show | set 键=值... | password [--stdin] [键=值...]\n"
+    "用法：velkor-grab settings show | set 键=值... | password [--stdin] [键=值...] | proxy-password [--stdin]\n"
     "详见 velkor-grab settings --help。\n";
 
 struct Assignment {
@@ -111,6 +113,7 @@ int Show(const std::vector<std::string>& arguments, const SettingsCommandContext
   if (!std::filesystem::exists(file, error)) context.err << "还没有配置文件 " << file.string() << "，以下都是空值。\n";
   const settings::Settings values = settings::LoadSettings(file, context.passwords);
   for (const SettingKey& key : SettingKeys()) context.out << key.name << '=' << ShownValue(values, key) << '\n';
+  ShowProxy(context);
   return kSettingsDone;
 }
 
@@ -159,12 +162,31 @@ int Set(const std::vector<std::string>& arguments, const SettingsCommandContext&
     context.err << "velkor-grab settings set 要给出至少一个 键=值。\n" << kUsage;
     return kSettingsRefused;
   }
-  const ParsedAssignments parsed = ParseAssignments(arguments);
+  // The proxy (section 高级) is saved apart from the keys of "保存配置", after them.
+  std::optional<std::string> proxy;
+  std::vector<std::string> rest;
+  for (const std::string& argument : arguments) {
+    if (argument.rfind(kProxyAssignmentHead, 0) != 0) {
+      rest.push_back(argument);
+    } else if (proxy) {
+      return Refuse(context, "设置项代理给了两次。");
+    } else {
+      proxy = argument.substr(std::strlen(kProxyAssignmentHead));
+    }
+  }
+  const ParsedAssignments parsed = ParseAssignments(rest);
   if (!parsed.error.empty()) return Refuse(context, parsed.error);
+  if (proxy) {
+    if (const std::string refusal = ProxyRefusal(*proxy); !refusal.empty()) return Refuse(context, refusal);
+  }
   if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
-  Edited edited = LoadAndAssign(parsed.assignments, context);
-  const int status = edited.refusal.empty() ? SaveAll(edited.values, false, context) : Refuse(context, edited.refusal);
-  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  int status = kSettingsDone;
+  if (!parsed.assignments.empty()) {
+    Edited edited = LoadAndAssign(parsed.assignments, context);
+    status = edited.refusal.empty() ? SaveAll(edited.values, false, context) : Refuse(context, edited.refusal);
+    explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  }
+  if (status == kSettingsDone && proxy) status = SetProxy(*proxy, context);
   return status;
 }
 
@@ -225,6 +247,10 @@ int RunSettingsCommand(const std::vector<std::string>& arguments, const Settings
   if (command == "show") return Show(rest, context);
   if (command == "set") return Set(rest, context);
   if (command == "password") return Password(rest, context);
+  if (command == "proxy-password") {
+    if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
+    return ProxyPassword(rest, context);
+  }
   context.err << "velkor-grab settings 没有“" << command << "”这个命令。\n" << kUsage;
   return kSettingsRefused;
 }
@@ -252,6 +278,7 @@ std::string SettingsHelpText() {
   return "Usage: velkor-grab settings show\n"
          "       velkor-grab settings set KEY=VALUE...\n"
          "       velkor-grab settings password [--stdin] [KEY=VALUE...]\n"
+         "       velkor-grab settings proxy-password [--stdin]\n"
          "\n"
          "Shows and saves the settings file Configuration.dll of the run directory (the one\n"
          "velkor-grab runs in, see velkor-grab --help), as the desktop program's \"保存配置\"\n"
@@ -265,6 +292,8 @@ std::string SettingsHelpText() {
          "            reads the first line of standard input with --stdin, and saves it: in\n"
          "            the desktop's secret store when one answers, else in Configuration.dll.\n"
          "            KEY=VALUE settings given with it are saved at the same time.\n"
+         "  proxy-password\n"
+         "            the same for the password of the proxy's user (代理=http://user@host:port).\n"
          "\n"
          "Keys, in the file's order:\n" +
          keys +
@@ -274,6 +303,11 @@ std::string SettingsHelpText() {
          "店铺: 0 选择店铺, 1 淘宝互动区, 2 拍拍互动区, 3 百度互动区 (the number or the name).\n"
          "密码 never goes on a command line, where other users can read it: use\n"
          "`settings password`.\n"
+         "代理 (section [高级], saved on its own, shown only when set): the proxy for the\n"
+         "platform and the notifications, http://host:port, socks5://host:port or\n"
+         "socks5h://host:port (names resolved by the proxy), with an optional user\n"
+         "(http://user@host:port; its password with `settings proxy-password`); it wins\n"
+         "over http_proxy, https_proxy and all_proxy. An empty 代理= clears it.\n"
          "\n"
          "A save needs 用户名, 密码 and 小号; without one of them nothing is written. So the\n"
          "first save is the password command with the user name and the taker account:\n"
@@ -295,13 +329,15 @@ int SettingsCommandMain(const std::vector<std::string>& arguments) {
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
   if (!places.problem.empty()) std::cerr << "velkor-grab: " << places.problem << '\n';
   settings::SecretServicePasswordStore passwords;
+  const std::unique_ptr<settings::PasswordStore> proxyPasswords = settings::MakeProxySecretStore();
   const SettingsCommandContext context{.runDirectory = places.runDirectory,
                                        .passwords = passwords,
                                        .in = std::cin,
                                        .terminal = STDIN_FILENO,
                                        .out = std::cout,
                                        .err = std::cerr,
-                                       .effectiveUser = ::geteuid()};
+                                       .effectiveUser = ::geteuid(),
+                                       .proxyPasswords = proxyPasswords.get()};
   return RunSettingsCommand(arguments, context);
 }
 

@@ -10,7 +10,8 @@
 
 #include "settings/PasswordStore.h"
 
-// `velkor-grab settings show | set KEY=VALUE... | password [--stdin] [KEY=VALUE...]`:
+// `velkor-grab settings show | set KEY=VALUE... | password [--stdin] [KEY=VALUE...] |
+// proxy-password [--stdin]`:
 // the settings file of the run directory from the command line, for a machine without
 // the desktop program. Everything it writes goes through the same SaveSettings as the
 // desktop's "保存配置", with the same checks and the same file.
@@ -33,6 +34,7 @@ struct SettingsCommandContext {
   std::ostream& out;
   std::ostream& err;
   uid_t effectiveUser;  // root is kept from writing into another user's run directory
+  settings::PasswordStore* proxyPasswords = nullptr;  // the proxy user's password; null: the file alone
 };
 
 // Runs the command given by the arguments after "settings"; returns the exit status.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@
 #include "cli/RunnerOptions.h"
 #include "cli/SettingsCommand.h"
 #include "cli/TestNotifyCommand.h"
+#include "engine/LiveProxy.h"
 #include "engine/RunPlaces.h"
 #include "notify/NotifySettings.h"
 #include "platform/ClockSetter.h"
 #include "platform/PlatformTimeZone.h"
 #include "settings/PasswordStore.h"
+#include "settings/ProxySettings.h"
 
 int main(int argc, char** argv) {
   using namespace velkor;
@@ -56,10 +59,20 @@ int main(int argc, char** argv) {
   if (!places.problem.empty()) std::cerr << "velkor-grab: " << places.problem << '\n';
   // The channels' secrets are where the window keeps them: the desktop's store, else the file.
   const std::unique_ptr<settings::PasswordStore> notifySecrets = notify::MakeNotifySecretStore();
+  // The proxy of the settings file (its password from the secret store), else the environment's.
+  const std::unique_ptr<settings::PasswordStore> proxySecrets = settings::MakeProxySecretStore();
+  const settings::ProxySetting proxySetting = settings::LoadProxySetting(places.SettingsFile(), proxySecrets.get());
+  if (const std::optional<std::string> problem = settings::CheckProxyUrl(proxySetting.url)) {
+    std::cerr << "velkor-grab: " << places.SettingsFile().string() << "：" << *problem << "\n没有发送任何请求。\n";
+    return cli::kExitUsage;
+  }
+  const auto proxy = std::make_shared<engine::LiveProxy>(proxySetting);
+  notify::ChannelOptions channelOptions;
+  channelOptions.proxyFor = engine::ChannelProxy(proxy);
   if (parsed.options.testNotify) {
     // A single send and no work to stop: Ctrl-C ends it the ordinary way.
     pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
-    return cli::TestNotifyCommand(places.SettingsFile(), notifySecrets.get(), {}, std::cout, std::cerr);
+    return cli::TestNotifyCommand(places.SettingsFile(), notifySecrets.get(), channelOptions, std::cout, std::cerr);
   }
   // Nothing is sent to an address that is not one, nor with the platform's times read in a guessed zone.
   if (!places.addressError.empty()) {
@@ -75,10 +88,16 @@ int main(int argc, char** argv) {
   config.baseUrl = places.platformBaseUrl;
   config.runDirectory = places.runDirectory;
   config.platformZone = zone.zone;
+  config.request.proxyFor = engine::RequestProxy(proxy);
+  const settings::ProxyRoute route = proxy->RouteFor(config.baseUrl);
+  std::cerr << "velkor-grab: " << (route.proxy.empty() ? std::string("no proxy") : "proxy " + route.shown)
+            << (route.proxy.empty() || proxySetting.url.empty() ? "" : " (代理)")
+            << (route.proxy.empty() || !proxySetting.url.empty() ? "" : " (environment)") << " for the platform\n";
   settings::SecretServicePasswordStore passwords;
   platform::SystemClockSetter clock;
   cli::RunNotifications notifications;
   notifications.secrets = notifySecrets.get();
+  notifications.channels = channelOptions;
   return cli::RunHeadless(parsed.options, config, isatty(STDOUT_FILENO) == 1, passwords, clock, waitForStop, exitAtOnce,
                           std::cout, std::cerr, notifications);
 }

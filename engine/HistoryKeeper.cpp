@@ -7,8 +7,8 @@
 namespace velkor::engine {
 
 HistoryKeeper::HistoryKeeper(grabbing::PublisherHistory& history, EngineEvents& events,
-                             std::chrono::milliseconds retryEvery)
-    : m_history(history), m_events(events), m_retryEvery(retryEvery) {}
+                             std::chrono::milliseconds retryEvery, StatisticsSlot* statistics)
+    : m_history(history), m_events(events), m_retryEvery(retryEvery), m_statistics(statistics) {}
 
 void HistoryKeeper::Load() {
   // An unreadable file is kept aside, never overwritten; the user is told where.
@@ -52,6 +52,9 @@ void HistoryKeeper::Saved(const grabbing::HistorySaveReport& report) {
     return;
   }
   m_nextTry = Clock::now() + m_retryEvery;
+  if (m_statistics != nullptr) {
+    if (const auto run = m_statistics->Current()) run->RecordHistorySaveFailure();
+  }
   if (m_failing) return;
   m_failing = true;
   m_events.ReportProblem(grabbing::HistorySaveLogLine(report));

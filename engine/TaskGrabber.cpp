@@ -279,6 +279,7 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
 
   if (reply.refused) {
     m_context.events.AppendLog(reply.refusal + t.refusedTail, Colour::Red);
+    m_context.events.PlatformRefusedUser(reply.refusal);
     m_context.StopBecause(WorkEnd::PlatformRefused);
   }
   if (reply.won) {

@@ -104,7 +104,7 @@ DeliveryResult MailChannel::Deliver(const Notification& notification, std::stop_
   Upload upload{message};
   const std::string mailFrom = "<" + from + ">";
   CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, m_account.serverUrl.c_str());
+  SetUrlAndProxy(e, m_account.serverUrl, m_options);
   // smtp:// must turn to TLS (STARTTLS) before anything is said; smtps:// is TLS from the start.
   curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
   if (!m_account.user.empty()) {

@@ -73,7 +73,7 @@ DeliveryResult WebhookChannel::Deliver(const Notification& notification, std::st
   if (!m_headerLine.empty()) raw = curl_slist_append(raw, m_headerLine.c_str());
   const CurlList headers(raw);
   CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, m_url.c_str());
+  SetUrlAndProxy(e, m_url, m_options);
   curl_easy_setopt(e, CURLOPT_POST, 1L);
   curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

@@ -49,6 +49,9 @@ class RunStatistics {
   // of the accept's answer.
   void RecordReaction(std::chrono::microseconds reaction);
 
+  // One save of the day's publisher history file that failed (each attempt counts).
+  void RecordHistorySaveFailure();
+
   // The adaptive pacing's current gap between polls and the rate it has learned.
   void SetPacing(std::chrono::microseconds gap, double learnedRate);
 
@@ -69,6 +72,7 @@ class RunStatistics {
 
   const Clock& m_clock;
   const Clock::TimePoint m_start;
+  const std::chrono::system_clock::time_point m_startedAt;
 
   std::atomic<std::uint64_t> m_polls{0};
   std::atomic<std::uint64_t> m_throttlePages{0};
@@ -82,6 +86,7 @@ class RunStatistics {
   std::atomic<std::uint64_t> m_won{0};
   std::atomic<std::uint64_t> m_lost{0};
   std::atomic<std::uint64_t> m_unknown{0};
+  std::atomic<std::uint64_t> m_historySaveFailures{0};
   std::atomic<std::int64_t> m_pacingGapMicros{0};
   std::atomic<double> m_pacingLearnedRate{0};
   std::atomic<bool> m_finished{false};

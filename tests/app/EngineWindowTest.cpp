@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <csignal>
 
 #include "AppTestSuites.h"
 #include "RecordingSound.h"
@@ -26,6 +27,7 @@
 #include "app/LogView.h"
 #include "app/QtEngineEvents.h"
 #include "app/StatisticsWindowOpener.h"
+#include "app/StopSignals.h"
 #include "engine/Engine.h"
 #include "support/RecordingClockSetter.h"
 #include "tools/fake-platform/FakePlatform.h"
@@ -189,6 +191,24 @@ class EngineWindowTest : public QObject {
     program.ClickStart();
     QTRY_COMPARE_WITH_TIMEOUT(program.startButton()->text(), QStringLiteral("开始工作(&W)"), 2000);
     QVERIFY(program.platform.RequestsTo("/platform/taobaoshua.asp").empty());
+  }
+
+  // A logout's SIGTERM while the work runs: the window goes, the work stops, the exit
+  // sequence ends as the close button's does (the program then exits 0).
+  void aStopSignalEndsTheProgramAsItsCloseDoes() {
+    EngineProgram program;
+    StopSignals stopSignals;
+    QVERIFY(stopSignals.installed());
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, program.exit.get(), &ExitSequence::Begin);
+    QSignalSpy finished(program.exit.get(), &ExitSequence::finished);
+    program.fixture.window().show();
+    program.FillWorkingSettings(QStringLiteral("5"));
+    program.ClickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(!program.platform.RequestsTo("/platform/taobaoList.asp").empty(), 10000);
+    QVERIFY(::raise(SIGTERM) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QVERIFY(!program.work().IsWorkRunning());
+    QVERIFY(!program.fixture.window().isVisible());
   }
 
   void aGrabbedCountTypedEqualToTheTargetEndsTheNextScanAtOnce() {

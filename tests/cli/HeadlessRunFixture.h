@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "LockedStream.h"
-#include "RunningProgram.h"
+#include "support/RunningProgram.h"
 #include "cli/HeadlessRun.h"
 #include "grabbing/DateStamp.h"
 #include "settings/SettingsFile.h"

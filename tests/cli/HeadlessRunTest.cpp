@@ -44,6 +44,28 @@ TEST_F(HeadlessRunTest, AWorkThatReachesItsTargetExitsZeroAndPrintsTheLog) {
   EXPECT_EQ(m_platform.WonTaskIds().size(), 1u);
 }
 
+// A full disk: the won task's record cannot be written. Said once on standard error when the
+// save fails, once more at the end with what stays unsaved, and the exit status says so.
+TEST_F(HeadlessRunTest, RecordsThatCouldNotBeSavedEndTheRunWithStatusFive) {
+  fake::TaskSpec task;
+  task.publisher = "seller";
+  m_platform.AddTask(task);
+  std::ofstream(m_dir.path() / "LOG") << "x";  // the directory LOG cannot be made
+  SaveConfiguration(Saved("demo"));
+  EXPECT_EQ(Run({}), kExitHistoryUnsaved);
+  EXPECT_EQ(m_platform.WonTaskIds().size(), 1u);
+  const std::string err = m_err.str();
+  const auto count = [&](const std::string& piece) {
+    int n = 0;
+    for (std::size_t at = err.find(piece); at != std::string::npos; at = err.find(piece, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("发布人记录保存失败："), 1) << err;
+  EXPECT_EQ(count("工作结束时仍有 1 条发布人记录未能保存到 " + (m_dir.path() / "LOG" / "20100621.XML").string()), 1)
+      << err;
+  EXPECT_EQ(m_out.str().find("发布人记录"), std::string::npos);
+}
+
 TEST_F(HeadlessRunTest, AStopRequestEndsTheWorkAndExitsZero) {
   auto s = Saved("demo");
   s.targetCount = "5";

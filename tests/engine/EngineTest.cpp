@@ -225,6 +225,7 @@ TEST_F(EngineTest, AFailedHistorySaveIsSaidAndTheWinStillCounts) {
   EXPECT_EQ(problems[1].text.rfind(G(("工作结束时仍有 1 条发布人记录未能保存到 " + file + "：").c_str()), 0), 0u)
       << text::GbkToUtf8(problems[1].text);
   EXPECT_EQ(m_engine->UnsavedHistoryRecords(), 1);
+  EXPECT_EQ(m_engine->StatisticsSnapshot().historySaveFailures, 2u);  // at the win and at the end
   EXPECT_EQ(m_engine->grabbedCount(), 1);
   EXPECT_EQ(m_events.CallsOf(Kind::Accepted).size(), 1u);
 }

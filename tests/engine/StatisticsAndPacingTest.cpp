@@ -121,7 +121,11 @@ class StatisticsAndPacingTest : public ::testing::Test {
 };
 
 TEST_F(StatisticsAndPacingTest, TheRunsFiguresAreWhatThePlatformSaw) {
-  EXPECT_EQ(m_engine->StatisticsSnapshot().polls, 0u);  // before any run
+  const statistics::Snapshot before = m_engine->StatisticsSnapshot();
+  EXPECT_EQ(before.polls, 0u);  // before any run
+  EXPECT_FALSE(before.working);
+  EXPECT_FALSE(before.targetReached);
+  const auto startedAfter = std::chrono::system_clock::now();
   // A blacklisted task on either side of the two to win, so that one is judged before the
   // second win ends the walk, whichever way the page lists them.
   fake::TaskSpec task;
@@ -152,6 +156,15 @@ TEST_F(StatisticsAndPacingTest, TheRunsFiguresAreWhatThePlatformSaw) {
   EXPECT_GE(s.tasksJudged, 3u);
   EXPECT_EQ(s.roundTrip.count, s.polls);
   EXPECT_EQ(s.reaction.count, 2u);
+  // The fixed export buckets hold every duration the percentiles were read from.
+  std::uint64_t exported = 0;
+  for (const std::uint64_t n : s.roundTrip.exportBuckets) exported += n;
+  EXPECT_EQ(exported, s.roundTrip.count);
+  // The work ended at its target, after a run that began after the start click.
+  EXPECT_FALSE(s.working);
+  EXPECT_TRUE(s.targetReached);
+  EXPECT_GE(s.started, startedAfter);
+  EXPECT_LE(s.started, std::chrono::system_clock::now());
   // The won task's event carries the same reaction the statistics counted.
   const auto wins = m_events.CallsOf(Kind::Won);
   ASSERT_EQ(wins.size(), 2u);
@@ -191,7 +204,11 @@ TEST_F(StatisticsAndPacingTest, SmartPacingLearnsNothing) {
   });
   ASSERT_TRUE(RunUntil([&] { return m_platform.ThrottledAnswers() >= 2; }));
   for (const auto& c : m_events.CallsOf(Kind::Log)) EXPECT_NE(c.text.rfind(G("自适应刷新"), 0), 0u);
-  EXPECT_EQ(m_engine->StatisticsSnapshot().pacingGap.count(), 0);
+  const statistics::Snapshot s = m_engine->StatisticsSnapshot();
+  EXPECT_EQ(s.pacingGap.count(), 0);
+  // Stopped by the user: the run is over, its target was not reached.
+  EXPECT_FALSE(s.working);
+  EXPECT_FALSE(s.targetReached);
 }
 
 // One pacing for the whole run of the program: a new Start (as a re-login) polls with the gap

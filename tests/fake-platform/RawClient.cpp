@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace velkor::fake::testing {
@@ -18,6 +20,7 @@ RawClient::RawClient(int port) {
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    m_connectError = errno;
     ::close(m_socket);
     m_socket = -1;
   }
@@ -64,11 +67,48 @@ RawResponse RawClient::Read(std::chrono::milliseconds timeout) {
     const ssize_t n = ::recv(m_socket, buf, sizeof(buf), 0);
     if (n <= 0) {
       out.closedByServer = true;
+      out.resetByServer = n < 0 && errno == ECONNRESET;
       out.head = data;
       return out;
     }
     data.append(buf, static_cast<size_t>(n));
   }
+}
+
+bool RawClient::WaitReadable(std::chrono::milliseconds timeout) const {
+  if (!m_pending.empty()) return true;
+  pollfd pfd{m_socket, POLLIN, 0};
+  return ::poll(&pfd, 1, static_cast<int>(timeout.count())) > 0;
+}
+
+RawTail RawClient::ReadToEnd(std::chrono::milliseconds timeout, std::size_t keep, std::size_t* received,
+                             std::size_t until) {
+  using namespace std::chrono;
+  RawTail out;
+  const auto start = steady_clock::now();
+  const auto since = [&] { return duration_cast<milliseconds>(steady_clock::now() - start); };
+  std::size_t count = m_pending.size();
+  out.bytes = std::move(m_pending);
+  m_pending.clear();
+  if (!out.bytes.empty()) out.lastByteAt = milliseconds(0);
+  while (count < until) {
+    const auto left = timeout - since();
+    if (left.count() <= 0) break;
+    pollfd pfd{m_socket, POLLIN, 0};
+    if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[65536];
+    const ssize_t n = ::recv(m_socket, buf, sizeof(buf), 0);
+    if (n <= 0) {
+      out.end = n < 0 && errno == ECONNRESET ? RawTail::End::Reset : RawTail::End::Closed;
+      out.endedAt = since();
+      break;
+    }
+    count += static_cast<std::size_t>(n);
+    out.lastByteAt = since();
+    if (out.bytes.size() < keep) out.bytes.append(buf, std::min(static_cast<std::size_t>(n), keep - out.bytes.size()));
+  }
+  if (received != nullptr) *received = count;
+  return out;
 }
 
 }  // namespace velkor::fake::testing

@@ -256,10 +256,24 @@ TEST_F(RequestEngineWire, EndlessRedirectsEndEmpty) {
   EXPECT_LE(platform.Requests().size(), 31u);
 }
 
-TEST_F(RequestEngineWire, ARedirectLoopEndsAfterFiveHops) {
-  for (int i = 0; i < 40; ++i) platform.Script("/platform/loop.asp", Page("", {"Location: /platform/loop.asp"}, 302));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/loop.asp"), "POST", "", "u=1"), "");
+TEST_F(RequestEngineWire, ARedirectChainEndsAfterFiveHops) {
+  for (int i = 0; i < 8; ++i) {
+    platform.Script("/platform/hop" + std::to_string(i) + ".asp",
+                    Page("", {"Location: /platform/hop" + std::to_string(i + 1) + ".asp"}, 302));
+  }
+  EXPECT_EQ(engine.HttpRequest(Url("/platform/hop0.asp"), "POST", "", "u=1"), "");
   EXPECT_EQ(platform.Requests().size(), 6u);  // the request and five redirects followed
+}
+
+TEST_F(RequestEngineWire, ARedirectBackToAnAddressOfTheExchangeIsNotFollowed) {
+  for (int i = 0; i < 4; ++i) platform.Script("/platform/loop.asp", Page("", {"Location: /platform/loop.asp"}, 307));
+  const HttpResult result = engine.Send(Url("/platform/loop.asp"));
+  EXPECT_EQ(result.failure, TransferFailure::TooManyRedirects);
+  EXPECT_EQ(platform.Requests().size(), 1u);
+  platform.Script("/platform/a.asp", Page("", {"Location: /platform/b.asp"}, 302));
+  platform.Script("/platform/b.asp", Page("", {"Location: /platform/a.asp"}, 302));
+  EXPECT_EQ(engine.Send(Url("/platform/a.asp")).failure, TransferFailure::TooManyRedirects);
+  EXPECT_EQ(platform.Requests().size(), 3u);
 }
 
 class CookieEmptying : public RequestEngineWire {

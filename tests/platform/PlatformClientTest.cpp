@@ -133,6 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{Step::Accept, Failure(TransferFailure::Stopped), Reading::Stopped, ""},
         ReadingCase{Step::ListPage, Failure(TransferFailure::NotSent), Reading::Stopped, ""}));
 
+// A failure of the proxy the request went through.
+HttpResult ViaProxy(TransferFailure failure, long status) {
+  HttpResult result = Failure(failure);
+  result.status = status;
+  result.proxy = "127.0.0.1:3128";
+  return result;
+}
+
 TEST(FailureReason, NamesEachFailureInChinese) {
   struct Case {
     HttpResult result;
@@ -157,6 +165,10 @@ TEST(FailureReason, NamesEachFailureInChinese) {
                "SSL: no alternative certificate subject name matches target host name 'x'"),
        "平台的证书不受信任：证书上的名字与平台地址不符"},
       {Page("", 500), "平台服务器错误（HTTP 500）"},
+      {ViaProxy(TransferFailure::ProxyRefused, 0), "代理服务器 127.0.0.1:3128 拒绝连接"},
+      {ViaProxy(TransferFailure::ProxyUnreachable, 0), "找不到代理服务器 127.0.0.1:3128"},
+      {ViaProxy(TransferFailure::ProxyFailed, 0), "代理服务器 127.0.0.1:3128 没有转发请求"},
+      {ViaProxy(TransferFailure::ProxyFailed, 407), "代理服务器 127.0.0.1:3128 没有转发请求（要求登录，请检查代理用户名和密码）"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureReason(c.result), G(c.reason)) << c.reason;
 }
@@ -170,6 +182,16 @@ class PlatformClientTest : public ::testing::Test {
       : m_requests(http::RequestOptions{5000ms}), m_client(m_requests, m_platform.baseUrl(), kFigures, m_watch) {}
 
   StepAnswer List() { return m_client.Exchange(Step::ListPage, PlatformRequest{kListPath}, m_stop.get_token()); }
+  // Answers the list page `answer` four times, then asks five times: the gaps between the
+  // five requests must be at least `least`.
+  void ExpectFourInARowSpaced(const fake::Answer& answer, Reading reading,
+                              const std::vector<std::chrono::milliseconds>& least) {
+    for (int i = 0; i < 4; ++i) m_platform.Script(kListTarget, answer);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(List().reading, i < 4 ? reading : Reading::Expected);
+    const auto arrivals = Arrivals(kListTarget);
+    ASSERT_EQ(arrivals.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_GE(arrivals[i + 1] - arrivals[i], least[i]) << i;
+  }
   std::vector<Clock::time_point> Arrivals(const std::string& target) const {
     std::vector<Clock::time_point> times;
     for (const auto& request : m_platform.RequestsTo(target)) times.push_back(request.arrival);
@@ -187,13 +209,8 @@ class PlatformClientTest : public ::testing::Test {
 };
 
 TEST_F(PlatformClientTest, FailuresInARowDoubleThePauseAndAreSaidOnceWithTheirRecovery) {
-  for (int i = 0; i < 4; ++i) m_platform.Script(kListTarget, fake::Answer::Html("gone", 404));
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(List().reading, i < 4 ? Reading::Failure : Reading::Expected);
-  const auto arrivals = Arrivals(kListTarget);
-  ASSERT_EQ(arrivals.size(), 5u);
   // 40, 80, 160, 160 ms: the doubling stops at the ceiling.
-  const std::chrono::milliseconds least[] = {40ms, 80ms, 160ms, 160ms};
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_GE(arrivals[i + 1] - arrivals[i], least[i]) << i;
+  ExpectFourInARowSpaced(fake::Answer::Html("gone", 404), Reading::Failure, {40ms, 80ms, 160ms, 160ms});
   const auto calls = m_watch.Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].kind, WatchKind::Failing);
@@ -219,13 +236,8 @@ TEST_F(PlatformClientTest, ThePauseOfOneStepHoldsTheNextRequestOfAnyStep) {
 }
 
 TEST_F(PlatformClientTest, TooManyRequestsAreAskedEverLessOftenAndSaidOnce) {
-  for (int i = 0; i < 4; ++i) m_platform.Script(kListTarget, fake::Answer::Html("", 429));
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(List().reading, i < 4 ? Reading::SlowDown : Reading::Expected);
-  const auto arrivals = Arrivals(kListTarget);
-  ASSERT_EQ(arrivals.size(), 5u);
   // The throttle pause first (60 ms), then doubled up to the ceiling (160 ms).
-  const std::chrono::milliseconds least[] = {60ms, 120ms, 160ms, 160ms};
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_GE(arrivals[i + 1] - arrivals[i], least[i]) << i;
+  ExpectFourInARowSpaced(fake::Answer::Html("", 429), Reading::SlowDown, {60ms, 120ms, 160ms, 160ms});
   const auto calls = m_watch.Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].kind, WatchKind::SlowedDown);

@@ -11,6 +11,10 @@
 
 #include "text/Encoding.h"
 #include "text/IntegerValue.h"
+#include "tools/fake-platform/AsciiText.h"
+#include "tools/fake-platform/ForeignSite.h"
+#include "tools/fake-platform/MisbehavingAnswer.h"
+#include "tools/fake-platform/MisbehaviourPlan.h"
 #include "tools/fake-platform/PlatformPages.h"
 #include "tools/fake-platform/RecordingServer.h"
 
@@ -20,16 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kDefaultContentType = "text/html; charset=gb2312";
 constexpr std::string_view kTakenStatus = "已被接手";
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -85,40 +80,7 @@ int ZoneOfDeposit(std::string_view depositUtf8) {
 
 std::string AreaPrefix(int area) { return area == 2 ? "p" : area == 3 ? "Y" : "k"; }
 
-void ApplyAnswer(const Answer& answer, httplib::Response& res) {
-  res.status = answer.status;
-  std::string contentType(kDefaultContentType);
-  for (const auto& line : answer.headerLines) {
-    const auto colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string name = line.substr(0, colon);
-    std::string value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
-    if (EqualsIgnoreCase(name, "Content-Type")) {
-      contentType = value;
-    } else {
-      res.set_header(name, value);
-    }
-  }
-  res.set_content(answer.body, contentType);
-}
-
 }  // namespace
-
-Answer Answer::Throttle() { return Answer{200, pages::Throttle(), {}, {}, false}; }
-Answer Answer::Html(std::string_view utf8Page, int status) { return Answer{status, text::Utf8ToGbk(utf8Page), {}, {}, false}; }
-Answer Answer::Empty() {
-  Answer a;
-  a.closeWithoutAnswer = true;
-  return a;
-}
-Answer Answer::LoggedIn(bool withLevel) { return Answer{200, pages::LoggedIn("demo", withLevel), {}, {}, false}; }
-Answer Answer::WrongName() { return Answer{200, pages::WrongName(), {}, {}, false}; }
-Answer Answer::WrongPassword() { return Answer{200, pages::WrongPassword(), {}, {}, false}; }
-Answer Answer::Won() { return Answer{200, pages::AcceptWon(), {}, {}, false}; }
-Answer Answer::Lost() { return Answer{200, pages::AcceptLost(), {}, {}, false}; }
-Answer Answer::Refused() { return Answer{200, pages::AcceptRefused(), {}, {}, false}; }
-Answer Answer::Paid() { return Answer{200, pages::Paid(), {}, {}, false}; }
 
 struct FakePlatform::Impl {
   explicit Impl(Options o)
@@ -129,6 +91,9 @@ struct FakePlatform::Impl {
                options.keepAliveTimeout) {}
 
   void Handle(const RecordedRequest& record, const httplib::Request& req, httplib::Response& res, Exchange& exchange);
+  Answer ScriptedOrOwn(const RecordedRequest& record, const httplib::Request& req);  // under mutex
+  std::optional<Step> StepOf(const RecordedRequest& record) const;                  // under mutex
+  std::string RedirectLocation(const Misbehaviour& m, const std::string& target) const;  // under mutex
   Answer Behave(const RecordedRequest& record, const httplib::Request& req);  // under mutex
   Answer Login(const RecordedRequest& record);
   Answer List(const RecordedRequest& record, const std::string& sessionKey, int area);
@@ -152,6 +117,8 @@ struct FakePlatform::Impl {
   ThrottleModel throttle{options.throttle};
   std::size_t throttledAnswers = 0;
   std::mt19937 random{std::random_device{}()};
+  MisbehaviourPlan misbehaviours;
+  std::unique_ptr<ForeignSite> foreign;  // started by the first redirect-elsewhere without a URL
   RecordingServer server;  // last: it stops (and joins its handlers) before the state above goes
 };
 
@@ -186,6 +153,47 @@ void FakePlatform::ClearScripts() {
   m_impl->scripts.clear();
 }
 
+void FakePlatform::Misbehave(Step step, Misbehaviour misbehaviour) {
+  std::lock_guard lock(m_impl->mutex);
+  if (misbehaviour.kind == MisbehaviourKind::RedirectElsewhere && misbehaviour.elsewhere.empty() &&
+      m_impl->foreign == nullptr) {
+    m_impl->foreign = std::make_unique<ForeignSite>();
+  }
+  m_impl->misbehaviours.Add(step, std::move(misbehaviour));
+}
+
+bool FakePlatform::Misbehave(std::string_view spec, std::string* error) {
+  auto parsed = ParseMisbehaviour(spec, error);
+  if (!parsed) return false;
+  Misbehave(parsed->step, std::move(parsed->misbehaviour));
+  return true;
+}
+
+void FakePlatform::ClearMisbehaviour() {
+  {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->misbehaviours.Clear();
+  }
+  if (m_impl->server.refusing()) (void)m_impl->server.Listen();
+}
+
+std::size_t FakePlatform::MisbehavedRequests(Step step) const {
+  std::lock_guard lock(m_impl->mutex);
+  return m_impl->misbehaviours.Met(step);
+}
+
+bool FakePlatform::refusing() const { return m_impl->server.refusing(); }
+
+std::string FakePlatform::ForeignBaseUrl() const {
+  std::lock_guard lock(m_impl->mutex);
+  return m_impl->foreign != nullptr ? m_impl->foreign->baseUrl() : std::string();
+}
+
+std::vector<RecordedRequest> FakePlatform::ForeignRequests() const {
+  std::lock_guard lock(m_impl->mutex);
+  return m_impl->foreign != nullptr ? m_impl->foreign->Requests() : std::vector<RecordedRequest>();
+}
+
 std::vector<RecordedRequest> FakePlatform::Requests() const { return m_impl->server.Requests(); }
 
 std::vector<RecordedRequest> FakePlatform::RequestsTo(std::string_view pathPrefix) const {
@@ -194,6 +202,13 @@ std::vector<RecordedRequest> FakePlatform::RequestsTo(std::string_view pathPrefi
     if (StartsWith(r.target, pathPrefix)) out.push_back(std::move(r));
   }
   return out;
+}
+
+std::vector<RecordedRequest> FakePlatform::RequestsOf(Step step) const {
+  std::vector<RecordedRequest> all = m_impl->server.Requests();
+  std::lock_guard lock(m_impl->mutex);
+  std::erase_if(all, [&](const RecordedRequest& r) { return m_impl->StepOf(r) != step; });
+  return all;
 }
 
 bool FakePlatform::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
@@ -317,19 +332,15 @@ void FakePlatform::Impl::Handle(const RecordedRequest& record, const httplib::Re
                                 Exchange& exchange) {
   if (options.onRequest) options.onRequest(record);
   Answer answer;
+  std::optional<MisbehaviourPlan::Due> due;
+  std::string location;
   {
     std::lock_guard lock(mutex);
-    const std::string path = record.Path();
-    auto it = std::find_if(scripts.begin(), scripts.end(), [&](const auto& entry) {
-      const std::string& key = entry.first;
-      return key == record.target || (key.find('?') == std::string::npos && key == path);
-    });
-    if (it != scripts.end()) {
-      answer = std::move(it->second);
-      scripts.erase(it);
-    } else {
-      answer = Behave(record, req);
-    }
+    if (const auto step = StepOf(record)) due = misbehaviours.Take(*step, Clock::now(), exchange.Reused());
+    // A front server answering in the platform's place leaves the platform (and its
+    // scripts) untouched.
+    if (!due || PlatformActsOn(due->misbehaviour.kind)) answer = ScriptedOrOwn(record, req);
+    if (due) location = RedirectLocation(due->misbehaviour, record.target);
   }
   if (answer.delay.count() > 0 && !exchange.Wait(answer.delay)) {
     exchange.CloseWithoutAnswer();
@@ -339,7 +350,44 @@ void FakePlatform::Impl::Handle(const RecordedRequest& record, const httplib::Re
     exchange.CloseWithoutAnswer();
     return;
   }
-  ApplyAnswer(answer, res);
+  if (!due) {
+    ApplyAnswer(answer, res);
+    return;
+  }
+  const Misbehaviour& m = due->misbehaviour;
+  if (m.kind == MisbehaviourKind::Refused) {
+    server.Refuse(m.hold.count() > 0 ? m.hold : due->spanLeft);
+    exchange.Reset();
+    return;
+  }
+  if (auto misanswer = Misanswer(m, answer, location, exchange)) ApplyAnswer(*misanswer, res);
+}
+
+Answer FakePlatform::Impl::ScriptedOrOwn(const RecordedRequest& record, const httplib::Request& req) {
+  const std::string path = record.Path();
+  auto it = std::find_if(scripts.begin(), scripts.end(), [&](const auto& entry) {
+    const std::string& key = entry.first;
+    return key == record.target || (key.find('?') == std::string::npos && key == path);
+  });
+  if (it == scripts.end()) return Behave(record, req);
+  Answer answer = std::move(it->second);
+  scripts.erase(it);
+  return answer;
+}
+
+std::optional<Step> FakePlatform::Impl::StepOf(const RecordedRequest& record) const {
+  if (auto step = StepOfRequest(record.method, record.target)) return step;
+  for (const auto& task : tasks) {
+    if (record.target == "/platform/" + task.listing.acceptPath) return Step::Accept;
+  }
+  return std::nullopt;
+}
+
+std::string FakePlatform::Impl::RedirectLocation(const Misbehaviour& m, const std::string& target) const {
+  if (m.kind == MisbehaviourKind::RedirectLoop) return "http://127.0.0.1:" + std::to_string(server.port()) + target;
+  if (m.kind != MisbehaviourKind::RedirectElsewhere) return {};
+  if (!m.elsewhere.empty() || foreign == nullptr) return m.elsewhere + target;
+  return foreign->baseUrl() + target;  // Misbehave started it
 }
 
 std::string FakePlatform::Impl::SessionKey(const RecordedRequest& record, const httplib::Request& req) const {

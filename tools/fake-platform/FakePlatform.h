@@ -9,36 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/fake-platform/Answer.h"
 #include "tools/fake-platform/ListPageTemplate.h"
+#include "tools/fake-platform/Misbehaviour.h"
 #include "tools/fake-platform/RecordedRequest.h"
 #include "tools/fake-platform/ThrottleModel.h"
 
 // A stand-in for the Velkor task-exchange platform: a real HTTP/1.1 server on 127.0.0.1
 // (cpp-httplib) that records every request byte for byte and answers with GBK pages that
-// carry the markers the program looks for. Tests script it; the demo
-// runs it as the program velkor-fake-platform.
+// carry the markers the program looks for. Tests script it and make it misbehave on any
+// step (Misbehaviour.h); the demo runs it as the program velkor-fake-platform.
 namespace velkor::fake {
-
-// One scripted answer.
-struct Answer {
-  int status = 200;
-  std::string body;                        // bytes as sent
-  std::vector<std::string> headerLines;    // extra response header lines, e.g. "Set-Cookie: a=b; path=/platform/"
-                                           // (a Content-Type line replaces the default "text/html; charset=gb2312")
-  std::chrono::milliseconds delay{0};      // wait before answering (cut short when the platform stops)
-  bool closeWithoutAnswer = false;         // close the connection: the client gets an empty answer
-
-  static Answer Throttle();                // the throttle page ("系统拒绝您的大量请求" and "您刷新过快")
-  static Answer Html(std::string_view utf8Page, int status = 200);  // body converted to GBK
-  static Answer Empty();                   // closeWithoutAnswer
-  static Answer LoggedIn(bool withLevel = true);  // "我的谷仓" (+ "用户等级"); no cookie
-  static Answer WrongName();               // "用户名错误"
-  static Answer WrongPassword();           // "密码错误！"
-  static Answer Won();                     // "任务已经成功领取"
-  static Answer Lost();                    // another page, no marker
-  static Answer Refused();                 // alert('…您的等级积分小于…')
-  static Answer Paid();                    // "您已经支付成功，必须立刻通知对方回本平台 确认发货 处理"
-};
 
 // What an accept request of a task gets.
 enum class AcceptOutcome {
@@ -101,9 +82,29 @@ class FakePlatform {
   [[nodiscard]] std::size_t PendingScripts() const;  // answers queued and not yet used
   void ClearScripts();
 
+  // Misbehaviour (Misbehaviour.h). A request of a step meets the step's misbehaviours in the
+  // order added, each until its limits are spent; it is recorded as usual. A misbehaviour
+  // comes before scripted answers and throttling: the kinds the platform carries out
+  // (PlatformActsOn) mangle the scripted answer or the platform's own, the others leave
+  // both untouched (an accept answered 503 takes no task, consumes no script).
+  void Misbehave(Step step, Misbehaviour misbehaviour);
+  // The same from its text form ("list:status:503,times=3"); false (and why) when malformed.
+  bool Misbehave(std::string_view spec, std::string* error = nullptr);
+  // Every step behaves again; a refused listener listens again (on the same port).
+  void ClearMisbehaviour();
+  // Requests of the step that met a misbehaviour since the last ClearMisbehaviour.
+  [[nodiscard]] std::size_t MisbehavedRequests(Step step) const;
+  // True while nothing listens because of a refusal.
+  [[nodiscard]] bool refusing() const;
+  // The foreign site of redirect-elsewhere, started by the first such misbehaviour without
+  // a URL of its own: its address ("" before) and what it was asked, in order.
+  [[nodiscard]] std::string ForeignBaseUrl() const;
+  [[nodiscard]] std::vector<RecordedRequest> ForeignRequests() const;
+
   // Recording: every request, in order of arrival, scripted or not.
   [[nodiscard]] std::vector<RecordedRequest> Requests() const;
   [[nodiscard]] std::vector<RecordedRequest> RequestsTo(std::string_view pathPrefix) const;  // target starts with it
+  [[nodiscard]] std::vector<RecordedRequest> RequestsOf(Step step) const;  // the step's requests (StepOfRequest, task paths)
   // true as soon as at least `count` requests have been recorded; false after timeout.
   [[nodiscard]] bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
   void ClearRequests();

@@ -85,6 +85,10 @@ std::string PaymentNotPossible() { return AlertBack("此任务不能确认支付
 
 std::string NotFound() { return Page("维柯网 - 404", "<div>您访问的页面不存在。</div>"); }
 
+std::string Maintenance() {
+  return Page("维柯网 - 系统维护", "<div class=\"weihu\">网站正在升级维护，暂停服务，请稍后再访问。</div>");
+}
+
 std::string MyTasks(int area, const std::vector<PaymentButton>& buttons) {
   static constexpr const char* kAreaNames[] = {"", "淘宝互动区", "拍拍互动区", "百度互动区"};
   std::string body = "<div class=\"title\">我的任务 - ";

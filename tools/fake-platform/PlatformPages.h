@@ -25,6 +25,7 @@ namespace velkor::fake::pages {
 [[nodiscard]] std::string Paid();                           // "您已经支付成功，必须立刻通知对方回本平台 确认发货 处理"
 [[nodiscard]] std::string PaymentNotPossible();             // no marker
 [[nodiscard]] std::string NotFound();
+[[nodiscard]] std::string Maintenance();                    // no marker of any step: "down for maintenance"
 
 // One payment button of the my-tasks page.
 struct PaymentButton {

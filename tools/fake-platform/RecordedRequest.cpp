@@ -1,29 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "tools/fake-platform/RecordedRequest.h"
 
+#include "tools/fake-platform/AsciiText.h"
+
 namespace velkor::fake {
 
 namespace {
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 const std::string* FindHeader(const std::vector<std::string>& lines, std::string_view name) {
   for (const auto& line : lines) {
     const auto colon = line.find(':');
-    if (colon != std::string::npos && EqualsIgnoreCase(Trim(std::string_view(line).substr(0, colon)), name)) {
+    if (colon != std::string::npos && EqualsIgnoreCase(TrimBlanks(std::string_view(line).substr(0, colon)), name)) {
       return &line;
     }
   }
@@ -35,7 +22,7 @@ const std::string* FindHeader(const std::vector<std::string>& lines, std::string
 std::string RecordedRequest::Header(std::string_view name) const {
   const std::string* line = FindHeader(headerLines, name);
   if (line == nullptr) return {};
-  return std::string(Trim(std::string_view(*line).substr(line->find(':') + 1)));
+  return std::string(TrimBlanks(std::string_view(*line).substr(line->find(':') + 1)));
 }
 
 bool RecordedRequest::HasHeader(std::string_view name) const { return FindHeader(headerLines, name) != nullptr; }

@@ -2,15 +2,18 @@
 #include "tools/fake-platform/RecordingServer.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <list>
 
@@ -19,6 +22,7 @@ namespace velkor::fake {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 bool PollFor(int socket, short events, int timeoutMs) {
   pollfd pfd{socket, events, 0};
@@ -48,11 +52,13 @@ void AddressOf(int socket, bool peer, std::string& ip, int& port) {
   ip = text.data();
 }
 
+}  // namespace
+
 // One thread per connection, so that idle kept-alive connections never starve new ones
 // (httplib's fixed pool would); finished threads are joined as new ones start.
-class ThreadPerConnection final : public httplib::TaskQueue {
+class RecordingServer::Workers {
  public:
-  void enqueue(std::function<void()> fn) override {
+  void Run(std::function<void()> fn) {
     std::lock_guard lock(m_mutex);
     Reap();
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -62,7 +68,7 @@ class ThreadPerConnection final : public httplib::TaskQueue {
                                }),
                                done});
   }
-  void shutdown() override {
+  void JoinAll() {
     std::list<Worker> workers;
     {
       std::lock_guard lock(m_mutex);
@@ -90,21 +96,22 @@ class ThreadPerConnection final : public httplib::TaskQueue {
   std::list<Worker> m_workers;
 };
 
-}  // namespace
-
 // The state of one TCP connection while its thread serves it.
-struct RecordingServer::Connection {
+struct Exchange::Connection {
   int socket = -1;
   int id = 0;
-  std::string raw;               // bytes handed to httplib for the request under way
-  Clock::time_point arrival{};   // receipt of the first of them
-  bool abort = false;            // answer nothing, close
+  std::string raw;                 // bytes handed to httplib for the request under way
+  Clock::time_point arrival{};     // receipt of the first of them
+  bool abort = false;              // answer nothing more, close
+  bool answered = false;           // the handler wrote the answer itself; httplib's is dropped
+  int requests = 0;                // requests served on this connection before the current one
+  std::atomic<bool> reset{false};  // reset: nothing more goes out, no orderly close
 };
 
 namespace {
 
 thread_local RecordingServer* t_server = nullptr;
-thread_local void* t_connection = nullptr;
+thread_local Exchange::Connection* t_connection = nullptr;
 
 // A stream over the client socket that buffers like httplib's own socket stream and
 // copies every byte it hands to httplib into the connection's raw record. httplib reads
@@ -112,18 +119,17 @@ thread_local void* t_connection = nullptr;
 // between two requests are that request's bytes.
 class TapStream final : public httplib::Stream {
  public:
-  TapStream(int socket, std::string& raw, Clock::time_point& arrival, const bool& abort)
-      : m_socket(socket), m_raw(raw), m_arrival(arrival), m_abort(abort) {}
+  explicit TapStream(Exchange::Connection& conn) : m_conn(conn) {}
 
-  bool is_readable() const override { return m_offset < m_size || PollFor(m_socket, POLLIN, kReadTimeoutMs); }
-  bool is_writable() const override { return !m_abort && PollFor(m_socket, POLLOUT, kWriteTimeoutMs); }
+  bool is_readable() const override { return m_offset < m_size || PollFor(m_conn.socket, POLLIN, kReadTimeoutMs); }
+  bool is_writable() const override { return !m_conn.abort && PollFor(m_conn.socket, POLLOUT, kWriteTimeoutMs); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (m_offset >= m_size) {
-      if (!PollFor(m_socket, POLLIN, kReadTimeoutMs)) return -1;
+      if (!PollFor(m_conn.socket, POLLIN, kReadTimeoutMs)) return -1;
       ssize_t n;
       do {
-        n = ::recv(m_socket, m_buffer.data(), m_buffer.size(), 0);
+        n = ::recv(m_conn.socket, m_buffer.data(), m_buffer.size(), 0);
       } while (n < 0 && errno == EINTR);
       if (n <= 0) return n;
       m_offset = 0;
@@ -132,11 +138,11 @@ class TapStream final : public httplib::Stream {
     }
     const size_t count = std::min(size, m_size - m_offset);
     std::memcpy(ptr, m_buffer.data() + m_offset, count);
-    if (m_raw.empty()) {
-      m_arrival = m_receivedAt;
+    if (m_conn.raw.empty()) {
+      m_conn.arrival = m_receivedAt;
       m_inMethod = true;
     }
-    m_raw.append(ptr, count);
+    m_conn.raw.append(ptr, count);
     // httplib knows the methods in capitals only; it gets "post" as "POST", while the
     // record keeps what was sent.
     for (size_t i = 0; i < count && m_inMethod; ++i) {
@@ -151,28 +157,26 @@ class TapStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    if (m_abort) return -1;
-    if (!PollFor(m_socket, POLLOUT, kWriteTimeoutMs)) return -1;
+    if (m_conn.abort) return -1;
+    if (m_conn.answered) return static_cast<ssize_t>(size);  // the handler's own bytes were the answer
+    if (!PollFor(m_conn.socket, POLLOUT, kWriteTimeoutMs)) return -1;
     ssize_t n;
     do {
-      n = ::send(m_socket, ptr, size, MSG_NOSIGNAL);
+      n = ::send(m_conn.socket, ptr, size, MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
     return n;
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_socket, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_socket, false, ip, port); }
-  ::socket_t socket() const override { return m_socket; }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_conn.socket, true, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_conn.socket, false, ip, port); }
+  ::socket_t socket() const override { return m_conn.socket; }
 
   bool HasBuffered() const { return m_offset < m_size; }
 
  private:
   static constexpr int kReadTimeoutMs = 5000;
   static constexpr int kWriteTimeoutMs = 5000;
-  int m_socket;
-  std::string& m_raw;
-  Clock::time_point& m_arrival;
-  const bool& m_abort;
+  Exchange::Connection& m_conn;
   std::array<char, 4096> m_buffer{};
   size_t m_offset = 0;
   size_t m_size = 0;
@@ -186,49 +190,65 @@ class RecordingServer::TapServer final : public httplib::Server {
  public:
   explicit TapServer(RecordingServer& owner) : m_owner(owner) {}
 
- private:
-  bool process_and_close_socket(::socket_t sock) override {
-    bool ret = false;
-    const int id = m_owner.RegisterConnection(sock);
-    if (id != 0) {
-      Connection conn;
-      conn.socket = sock;
-      conn.id = id;
-      TapStream stream(sock, conn.raw, conn.arrival, conn.abort);
+  // Serves one accepted connection until it closes, then closes it.
+  void Serve(int sock) {
+    Connection conn;
+    conn.socket = sock;
+    if (m_owner.RegisterConnection(conn) != 0) {
+      TapStream stream(conn);
       t_server = &m_owner;
       t_connection = &conn;
       const int idleMs = static_cast<int>(std::chrono::milliseconds(m_owner.m_keepAliveTimeout).count());
-      while (!m_owner.stopping() && (stream.HasBuffered() || PollFor(sock, POLLIN, idleMs))) {
+      while (!m_owner.stopping() && !conn.reset && (stream.HasBuffered() || PollFor(sock, POLLIN, idleMs))) {
         bool closed = false;
-        ret = process_request(stream, false, closed, nullptr);
+        const bool ret = process_request(stream, false, closed, nullptr);
         // A request httplib answered without a handler (a malformed one) is recorded too.
         if (conn.raw.find("\r\n\r\n") != std::string::npos || conn.raw.find("\n\n") != std::string::npos) {
           m_owner.RecordRaw(conn);
         }
         conn.raw.clear();
+        conn.answered = false;
+        ++conn.requests;
         if (!ret || closed || conn.abort) break;
       }
       t_server = nullptr;
       t_connection = nullptr;
-      m_owner.UnregisterConnection(sock);
+      m_owner.UnregisterConnection(conn);
     }
-    ::shutdown(sock, SHUT_RDWR);
+    if (!conn.reset) ::shutdown(sock, SHUT_RDWR);  // a reset connection is gone already
     ::close(sock);
-    return ret;
   }
 
+ private:
   RecordingServer& m_owner;
 };
 
 void Exchange::CloseWithoutAnswer() {
-  m_abort = true;
-  ::shutdown(m_socket, SHUT_RDWR);
+  if (m_connection == nullptr) return;
+  m_connection->abort = true;
+  ::shutdown(m_connection->socket, SHUT_RDWR);
 }
 
-bool Exchange::Wait(std::chrono::milliseconds delay) { return m_server.WaitStoppable(delay); }
+bool Exchange::Wait(std::chrono::milliseconds delay) { return m_server.WaitStoppable(m_connection, delay); }
+
+bool Exchange::Reused() const { return m_connection != nullptr && m_connection->requests > 0; }
+
+bool Exchange::Send(std::string_view bytes) {
+  return m_connection != nullptr && m_server.SendRaw(*m_connection, bytes);
+}
+
+void Exchange::Reset() {
+  if (m_connection == nullptr) return;
+  std::lock_guard lock(m_server.m_connectionMutex);
+  m_server.ResetConnection(*m_connection);
+  m_connection->abort = true;
+}
 
 RecordingServer::RecordingServer(Handler handler, std::chrono::seconds keepAliveTimeout)
-    : m_handler(std::move(handler)), m_keepAliveTimeout(keepAliveTimeout), m_server(std::make_unique<TapServer>(*this)) {
+    : m_handler(std::move(handler)),
+      m_keepAliveTimeout(keepAliveTimeout),
+      m_server(std::make_unique<TapServer>(*this)),
+      m_workers(std::make_unique<Workers>()) {
   auto dispatch = [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); };
   const std::string all = ".*";
   m_server->Get(all, dispatch);
@@ -237,62 +257,198 @@ RecordingServer::RecordingServer(Handler handler, std::chrono::seconds keepAlive
   m_server->Patch(all, dispatch);
   m_server->Delete(all, dispatch);
   m_server->Options(all, dispatch);
-  m_server->new_task_queue = [] { return new ThreadPerConnection; };
-  m_server->set_tcp_nodelay(true);
   m_server->set_keep_alive_max_count(1000000);
   m_server->set_keep_alive_timeout(keepAliveTimeout.count());
-  // SO_REUSEADDR only: httplib's default adds SO_REUSEPORT, which would let a second fake
-  // platform bind the same port silently.
-  m_server->set_socket_options([](::socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
 }
 
 RecordingServer::~RecordingServer() { Stop(); }
 
-bool RecordingServer::Start(const std::string& host, int port) {
-  if (port == 0) {
-    const int bound = m_server->bind_to_any_port(host);
-    if (bound <= 0) return false;
-    m_port = bound;
-  } else {
-    if (!m_server->bind_to_port(host, port)) return false;
-    m_port = port;
+bool RecordingServer::OpenListener() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // SO_REUSEADDR only (no SO_REUSEPORT): a second server must not bind the same port
+  // silently, while this one may bind its port again over connections in TIME_WAIT.
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(m_port));
+  if (::inet_pton(AF_INET, m_host.c_str(), &addr.sin_addr) != 1 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    ::close(fd);
+    return false;
   }
-  m_listenThread = std::thread([this] { m_server->listen_after_bind(); });
-  // httplib's stop() does nothing until the accept loop runs; wait for it (bounded), so
-  // that a Stop() right after Start() cannot miss it. Connections queue meanwhile.
-  for (int i = 0; i < 5000 && !m_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (m_port == 0) {
+    socklen_t len = sizeof(addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+  }
+  m_listenFd = fd;
   return true;
+}
+
+bool RecordingServer::Start(const std::string& host, int port) {
+  if (port < 0 || port > 65535) return false;
+  std::lock_guard lock(m_connectionMutex);
+  m_host = host;
+  m_port = port;
+  if (!OpenListener()) {
+    m_port = 0;
+    return false;
+  }
+  m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  m_listenThread = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void RecordingServer::Wake() {
+  const std::uint64_t one = 1;
+  if (m_wakeFd >= 0) (void)!::write(m_wakeFd, &one, sizeof(one));
+}
+
+// The accept thread owns the listening socket: it closes and opens it as asked (a socket
+// polled by one thread must not be closed by another) and hands each connection to a
+// thread of its own.
+void RecordingServer::AcceptLoop() {
+  std::unique_lock lock(m_connectionMutex);
+  while (!m_stopping) {
+    if (!m_wantListening && Clock::now() >= m_listenAgainAt) {
+      m_wantListening = true;
+      m_listenAgainAt = Clock::time_point::max();
+    }
+    if (m_wantListening && m_listenFd < 0) {
+      if (OpenListener()) m_listenerChanged.notify_all();
+    } else if (!m_wantListening && m_listenFd >= 0) {
+      ::close(m_listenFd);
+      m_listenFd = -1;
+      ++m_listenerCloses;
+      m_listenerChanged.notify_all();
+    }
+    int timeoutMs = -1;
+    if (m_wantListening && m_listenFd < 0) {
+      timeoutMs = 20;  // somebody holds the port for now: try again soon
+    } else if (m_listenAgainAt != Clock::time_point::max()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_listenAgainAt - Clock::now()).count();
+      timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, 60000));
+    }
+    const int listenFd = m_listenFd;
+    lock.unlock();
+    std::array<pollfd, 2> fds{{{m_wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}}};  // poll skips fd -1
+    const int n = ::poll(fds.data(), fds.size(), timeoutMs);
+    if (n > 0 && (fds[0].revents & POLLIN) != 0) {
+      std::uint64_t count = 0;
+      (void)!::read(m_wakeFd, &count, sizeof(count));
+    }
+    if (n > 0 && listenFd >= 0 && (fds[1].revents & POLLIN) != 0) {
+      const int sock = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (sock >= 0) {
+        int yes = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+        m_workers->Run([this, sock] { m_server->Serve(sock); });
+      }
+    }
+    lock.lock();
+  }
+  if (m_listenFd >= 0) {
+    ::close(m_listenFd);
+    m_listenFd = -1;
+  }
+  m_listenerChanged.notify_all();
 }
 
 void RecordingServer::Stop() {
   {
     std::lock_guard lock(m_connectionMutex);
     m_stopping = true;
-    for (int sock : m_liveSockets) ::shutdown(sock, SHUT_RDWR);
+    for (const auto& [sock, conn] : m_live) ::shutdown(sock, SHUT_RDWR);
+    Wake();
   }
   m_stopSignal.notify_all();
-  m_server->stop();
+  m_listenerChanged.notify_all();
   if (m_listenThread.joinable()) m_listenThread.join();
+  m_workers->JoinAll();
+  if (m_wakeFd >= 0) {
+    ::close(m_wakeFd);
+    m_wakeFd = -1;
+  }
 }
 
-int RecordingServer::RegisterConnection(int socket) {
+void RecordingServer::Refuse(std::chrono::milliseconds listenAgainAfter) {
+  std::unique_lock lock(m_connectionMutex);
+  if (m_stopping || !m_listenThread.joinable()) return;
+  m_wantListening = false;
+  m_listenAgainAt = listenAgainAfter.count() > 0 ? Clock::now() + listenAgainAfter : Clock::time_point::max();
+  const bool wasListening = m_listenFd >= 0;
+  const int closes = m_listenerCloses;
+  Wake();
+  // Closed (and, after a short pause, maybe opened again already).
+  m_listenerChanged.wait_for(lock, 2s, [&] { return m_stopping || !wasListening || m_listenerCloses != closes; });
+  for (const auto& [sock, conn] : m_live) ResetConnection(*conn);
+  m_stopSignal.notify_all();
+}
+
+bool RecordingServer::Listen() {
+  std::unique_lock lock(m_connectionMutex);
+  if (m_stopping) return false;
+  m_wantListening = true;
+  m_listenAgainAt = Clock::time_point::max();
+  Wake();
+  return m_listenerChanged.wait_for(lock, 1s, [&] { return m_stopping || m_listenFd >= 0; }) && !m_stopping;
+}
+
+bool RecordingServer::refusing() const {
+  std::lock_guard lock(m_connectionMutex);
+  return !m_wantListening;
+}
+
+void RecordingServer::ResetConnection(Connection& conn) {
+  if (conn.reset.exchange(true)) return;
+  // Disconnecting a TCP socket (connect to AF_UNSPEC) sends a reset at once and fails
+  // whatever its own thread is doing with it, while the descriptor stays that thread's
+  // to close.
+  sockaddr unspec{};
+  unspec.sa_family = AF_UNSPEC;
+  ::connect(conn.socket, &unspec, sizeof(unspec));
+}
+
+int RecordingServer::RegisterConnection(Connection& conn) {
   std::lock_guard lock(m_connectionMutex);
   if (m_stopping) return 0;
-  m_liveSockets.insert(socket);
-  return m_nextConnectionId++;
+  conn.id = m_nextConnectionId++;
+  m_live[conn.socket] = &conn;
+  // Accepted just before the listener closed: the refusal cuts it too.
+  if (!m_wantListening) ResetConnection(conn);
+  return conn.id;
 }
 
-void RecordingServer::UnregisterConnection(int socket) {
+void RecordingServer::UnregisterConnection(Connection& conn) {
   std::lock_guard lock(m_connectionMutex);
-  m_liveSockets.erase(socket);
+  m_live.erase(conn.socket);
 }
 
-bool RecordingServer::WaitStoppable(std::chrono::milliseconds delay) {
+bool RecordingServer::WaitStoppable(Connection* conn, std::chrono::milliseconds delay) {
   std::unique_lock lock(m_connectionMutex);
-  return !m_stopSignal.wait_for(lock, delay, [this] { return m_stopping.load(); });
+  return !m_stopSignal.wait_for(lock, delay,
+                                [&] { return m_stopping.load() || (conn != nullptr && conn->reset.load()); });
+}
+
+bool RecordingServer::SendRaw(Connection& conn, std::string_view bytes) {
+  conn.answered = true;
+  auto lastProgress = Clock::now();
+  while (!bytes.empty()) {
+    if (m_stopping || conn.reset || conn.abort) return false;
+    // Short slices, so that a stop or a reset ends a write the client does not read.
+    if (!PollFor(conn.socket, POLLOUT, 100)) {
+      if (Clock::now() - lastProgress > 5s) return false;
+      continue;
+    }
+    const ssize_t n = ::send(conn.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+    lastProgress = Clock::now();
+  }
+  return true;
 }
 
 RecordedRequest RecordingServer::FromRaw(Connection& conn, const httplib::Request* req) {
@@ -320,9 +476,8 @@ RecordedRequest RecordingServer::FromRaw(Connection& conn, const httplib::Reques
 void RecordingServer::RecordRaw(Connection& conn) { Record(FromRaw(conn, nullptr)); }
 
 void RecordingServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
-  auto* conn = static_cast<Connection*>(t_server == this ? t_connection : nullptr);
+  Connection* conn = t_server == this ? t_connection : nullptr;
   RecordedRequest record;
-  bool abortDummy = false;
   if (conn != nullptr) {
     record = FromRaw(*conn, &req);
   } else {
@@ -333,7 +488,7 @@ void RecordingServer::Dispatch(const httplib::Request& req, httplib::Response& r
     record.arrival = Clock::now();
   }
   Record(record);
-  Exchange exchange(*this, conn != nullptr ? conn->socket : -1, conn != nullptr ? conn->abort : abortDummy);
+  Exchange exchange(*this, conn);
   if (m_handler) m_handler(record, req, res, exchange);
 }
 

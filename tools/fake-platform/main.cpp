@@ -3,14 +3,18 @@
 // the client by hand. Serves on 127.0.0.1 until SIGINT or SIGTERM.
 #include <chrono>
 #include <csignal>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/fake-platform/DemoPublisher.h"
 #include "tools/fake-platform/FakePlatform.h"
+#include "tools/fake-platform/Misbehaviour.h"
 #include "tools/fake-platform/PlatformPages.h"
 #include "tools/fake-platform/RequestLogFile.h"
 #include "tools/fake-platform/ThrottleModel.h"
@@ -30,6 +34,7 @@ void Usage() {
                "                            [--throttle N/W [--penalty SECONDS]] [--throttle-interval-ms N]\n"
                "                            [--require-login] [--demo [--demo-interval-ms N] [--demo-seed N]]\n"
                "                            [--open-tasks N] [--list-delay-ms N] [--record-file PATH]\n"
+               "                            [--misbehave STEP:KIND[:ARG][,times=N][,for=SECONDS]]... [--scenario FILE]\n"
                "  --port N                  listen on 127.0.0.1:N (default 18080; 0 = any free port)\n"
                "  --account, --password     the one account that logs in (default demo / demo123)\n"
                "  --taker NAME              the buyer account accepted after thexiaohao= (default: any)\n"
@@ -49,8 +54,54 @@ void Usage() {
                "  --record-file PATH        write one line per request to PATH before answering it:\n"
                "                            ARRIVAL_US CONNECTION METHOD TARGET (microseconds since start,\n"
                "                            TCP connection id from 1, raw bytes with bytes <= 0x20 as %%XX)\n"
-               "On SIGINT or SIGTERM it prints the ids of the tasks the account won (\"won: 1 2\") and ends.\n",
+               "  --misbehave SPEC          misbehave on one step of the client's work (repeatable; the\n"
+               "                            misbehaviours of a step are used in the order given, each until\n"
+               "                            its limits are spent):\n"
+               "      STEP   login, clock, list, accept, confirm, mytasks\n"
+               "      KIND   refused[:S]            refuse connections, reset open ones; listen again after S s\n"
+               "                                    (default: when the for= span ends, else never)\n"
+               "             reset                  a TCP reset instead of an answer\n"
+               "             close-mid-body         headers, half the body, an orderly close\n"
+               "             stall-after-headers[:S] headers, then nothing for S s (default: until stopped)\n"
+               "             stall-mid-body[:S]     headers and half the body, then nothing for S s\n"
+               "             status:CODE            that status (400..599); 429 and 503 with Retry-After: 2\n"
+               "             unrecognised           a 200 maintenance page without any marker\n"
+               "             empty                  200 with Content-Length: 0\n"
+               "             charset                the step's page in UTF-8, charset=utf-8\n"
+               "             redirect-elsewhere[:URL] 302 to the same path on another origin (default: a\n"
+               "                                    foreign site on 127.0.0.1 with a decoy task)\n"
+               "             redirect-loop          307 to the same URL, every time\n"
+               "             oversized[:MB]         the page padded to MB megabytes (default 70)\n"
+               "             lying-length           a Content-Length of half the body, the whole body sent\n"
+               "             bad-chunk              chunked, with a chunk-size line that is not hex\n"
+               "             huge-header            a 1 MB header line\n"
+               "             keepalive-close        a request on a kept-alive connection: closed, no answer\n"
+               "      times=N      only the first N requests that meet it\n"
+               "      for=SECONDS  only within SECONDS of the first request that met it\n"
+               "      e.g. --misbehave list:status:503,for=5 --misbehave accept:reset,times=1\n"
+               "  --scenario FILE           read misbehaviours from FILE, one SPEC a line, '#' comments\n"
+               "On SIGINT or SIGTERM it prints the ids of the tasks the account won (\"won: 1 2\") and ends;\n"
+               "with misbehaviours also the requests that met one per step, and what the foreign site got.\n",
                kDemoThrottle);
+}
+
+// Appends the scenario in `path`; false (and a line on stderr) when it cannot be read or is wrong.
+bool ReadScenario(const char* path, std::vector<velkor::fake::StepMisbehaviour>& out) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!file) {
+    std::fprintf(stderr, "velkor-fake-platform: cannot read %s\n", path);
+    return false;
+  }
+  std::string error;
+  const auto scenario = velkor::fake::ParseScenario(text.str(), &error);
+  if (!scenario) {
+    std::fprintf(stderr, "velkor-fake-platform: %s: %s\n", path, error.c_str());
+    return false;
+  }
+  out.insert(out.end(), scenario->begin(), scenario->end());
+  return true;
 }
 
 bool ParseInt(const char* text, int& out) {
@@ -71,6 +122,7 @@ int main(int argc, char** argv) {
   velkor::fake::DemoOptions demoOptions;
   int openTasks = 0;
   std::string recordFile;
+  std::vector<velkor::fake::StepMisbehaviour> misbehaviours;
   int value = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -140,6 +192,16 @@ int main(int argc, char** argv) {
       options.listDelay = std::chrono::milliseconds(value);
     } else if (arg == "--record-file" && hasValue) {
       recordFile = argv[++i];
+    } else if (arg == "--misbehave" && hasValue) {
+      std::string error;
+      auto m = velkor::fake::ParseMisbehaviour(argv[++i], &error);
+      if (!m) {
+        std::fprintf(stderr, "velkor-fake-platform: --misbehave %s: %s\n", argv[i], error.c_str());
+        return 2;
+      }
+      misbehaviours.push_back(std::move(*m));
+    } else if (arg == "--scenario" && hasValue) {
+      if (!ReadScenario(argv[++i], misbehaviours)) return 2;
     } else {
       Usage();
       return 2;
@@ -190,15 +252,27 @@ int main(int argc, char** argv) {
     task.publishTime = velkor::fake::pages::LocalClockText();
     (void)platform.AddTask(std::move(task), velkor::fake::AcceptOutcome::Won);
   }
+  for (const auto& m : misbehaviours) platform.Misbehave(m.step, m.misbehaviour);
   std::unique_ptr<velkor::fake::DemoPublisher> publisher;
   if (demo) publisher = std::make_unique<velkor::fake::DemoPublisher>(platform, demoOptions);
   std::printf("velkor-fake-platform listening on %s%s\n", platform.baseUrl().c_str(), demo ? " (demo)" : "");
+  for (const auto& m : misbehaviours) std::printf("misbehaving: %s\n", velkor::fake::FormatMisbehaviour(m).c_str());
+  if (!platform.ForeignBaseUrl().empty()) std::printf("foreign site: %s\n", platform.ForeignBaseUrl().c_str());
   std::fflush(stdout);
 
   int received = 0;
   sigwait(&signals, &received);
   std::string won = "won:";
   for (const int id : platform.WonTaskIds()) won += " " + std::to_string(id);
-  std::printf("%s\nvelkor-fake-platform: stopping\n", won.c_str());
+  std::printf("%s\n", won.c_str());
+  if (!misbehaviours.empty()) {
+    std::string met = "misbehaved:";
+    for (const auto step : velkor::fake::kAllSteps) {
+      met += " " + std::string(velkor::fake::StepName(step)) + " " + std::to_string(platform.MisbehavedRequests(step));
+    }
+    std::printf("%s\n", met.c_str());
+  }
+  if (!platform.ForeignBaseUrl().empty()) std::printf("foreign site requests: %zu\n", platform.ForeignRequests().size());
+  std::printf("velkor-fake-platform: stopping\n");
   return 0;
 }
