@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
   context.stop.Clear();
   grabbing::PublisherHistory history("/nonexistent-velkor-bench");
   engine::HistoryKeeper keeper(history, events);
-  engine::TaskGrabber grabber(context, keeper, grabbing::TodayFromLocalClock);
+  engine::TaskGrabber grabber(context, keeper, grabbing::TodayFromLocalClock,
+                              grabbing::PacingMemory("/nonexistent-velkor-bench", "http://127.0.0.1:1"));
 
   const int rounds = 31;
   if (only != "markers") MeasureRealPage(grabber, rounds);

@@ -11,6 +11,7 @@
 #include "cli/TerminalEvents.h"
 #include "engine/Engine.h"
 #include "engine/NotifyingEvents.h"
+#include "grabbing/PacingMemory.h"
 #include "settings/RunDirectoryLock.h"
 #include "statistics/MetricsServer.h"
 #include "statistics/PeriodicSummary.h"
@@ -66,7 +67,13 @@ int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config
   settings::Settings& loaded = run.settings;
   err << "velkor-grab: 设置文件 " << file.string() << "；平台 " << config.baseUrl << "\n";
   ApplyPacing(options.pacing, loaded);
-  err << "velkor-grab: " << PacingText(loaded, !options.pacing && loaded.adaptivePacing) << "\n";
+  const PacingSource source = options.pacing ? PacingSource::Option
+                              : run.pacingInFile ? PacingSource::SettingsFile
+                                                 : PacingSource::Default;
+  err << "velkor-grab: " << PacingText(loaded, source) << "\n";
+  if (const auto starting = StartingPaceText(loaded, grabbing::PacingMemory(config.runDirectory, config.baseUrl))) {
+    err << "velkor-grab: " << *starting << "\n";
+  }
 
   const engine::LiveSettings settings(std::move(loaded));
   TerminalEvents events(out, err, colours);

@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "settings/AdvancedSettings.h"
 #include "settings/AtomicFile.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableValue.h"
 #include "system/PathText.h"
@@ -58,6 +60,7 @@ RunSettings LoadRunSettings(const std::filesystem::path& file, settings::Passwor
 
   settings::Settings& s = run.settings;
   s = settings::LoadSettings(file);
+  run.pacingInFile = settings::ReadAdvancedSettings(settings::IniFile(read.bytes)).adaptivePacingInFile;
   std::vector<std::string> problems;
   if (s.userName.empty()) problems.push_back("没有填写用户名（velkor-grab settings set 用户名=…）。");
   if (s.takerAccount.empty()) problems.push_back("没有填写接手小号（velkor-grab settings set 小号=…）。");

@@ -5,6 +5,7 @@
 #include "engine/TaskGrabber.h"
 #include "engine/WorkContext.h"
 #include "engine/WorkControl.h"
+#include "grabbing/PacingMemory.h"
 #include "grabbing/PublisherHistory.h"
 #include "http/RequestEngine.h"
 
@@ -30,7 +31,7 @@ struct Engine::Impl {
         history(config.runDirectory, today),
         context(events, settings, requests, config.baseUrl, config.pacing),
         keeper(history, events, config.pacing.historyRetryEvery, &context.statistics),
-        grabber(context, keeper, today),
+        grabber(context, keeper, today, grabbing::PacingMemory(config.runDirectory, config.baseUrl)),
         work(context, clock, platformClock, keeper, [this] { grabber.ScanLoop(); }) {}
 
   EngineConfig config;

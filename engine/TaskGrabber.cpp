@@ -66,11 +66,13 @@ std::chrono::microseconds Micros(Duration duration) {
 
 }  // namespace
 
-TaskGrabber::TaskGrabber(WorkContext& context, HistoryKeeper& history, grabbing::DateSource today)
+TaskGrabber::TaskGrabber(WorkContext& context, HistoryKeeper& history, grabbing::DateSource today,
+                         grabbing::PacingMemory pacingMemory)
     : m_context(context),
       m_history(history),
       m_today(std::move(today)),
       m_claims(context.pacing.claimRetryWait),
+      m_keeper(m_learned, std::move(pacingMemory)),
       m_pacing(grabbing::MakeListPacing(grabbing::PacingKind::Smart,
                                         {context.pacing.throttlePause, context.pacing.perDelaySecond},
                                         [] { return 0LL; }, m_learned)),
@@ -87,8 +89,12 @@ platform::StepAnswer TaskGrabber::FetchListPage(int shopArea, int zone, const st
   if (!stop.stop_requested()) m_pacing->PollSent();
   platform::StepAnswer page = m_context.platform.Exchange(platform::Step::ListPage, request, stop);
   m_pageArrival = m_stats->Now();
-  // A poll that never went out (a stop during a pause) is no poll; one the stop cut is not judged.
-  if (page.reading == Reading::Stopped) return page;
+  // A poll that never went out (a stop during a pause) is no poll; one the stop cut after it
+  // went out is a poll the platform may have seen, and has no answer to judge.
+  if (page.reading == Reading::Stopped) {
+    if (!page.neverLeft()) m_stats->RecordPoll(statistics::PollResult::Cut, Micros(m_pageArrival - sent));
+    return page;
+  }
   m_stats->RecordPoll(page.reading == Reading::Expected   ? statistics::PollResult::Page
                       : page.reading == Reading::SlowDown ? statistics::PollResult::Throttled
                                                           : statistics::PollResult::Failed,
@@ -98,6 +104,7 @@ platform::StepAnswer TaskGrabber::FetchListPage(int shopArea, int zone, const st
                                                              : grabbing::PollOutcome::Clean);
     if (const std::optional<grabbing::PacingChange> change = m_pacing->TakeChange()) {
       m_context.events.AppendLog(grabbing::PacingLogLine(*change), Colour::Notice);
+      KeepLearnedPace();
     }
     m_stats->SetPacing(std::chrono::duration_cast<std::chrono::microseconds>(m_pacing->Gap()),
                        m_pacing->PollsPerSecond());
@@ -110,18 +117,31 @@ platform::StepAnswer TaskGrabber::FetchListPage(int shopArea, int zone, const st
 
 void TaskGrabber::ScanLoop() {
   const LiveSettings& settings = m_context.settings;
-  const std::stop_token stop = m_context.stop.Token();
   m_reported.Clear();
   m_claims.Clear();
+  const grabbing::PacingKind kind = PacingOf(settings);
   m_pacing = grabbing::MakeListPacing(
-      PacingOf(settings), {m_context.pacing.throttlePause, m_context.pacing.perDelaySecond},
+      kind, {m_context.pacing.throttlePause, m_context.pacing.perDelaySecond},
       [&settings] { return std::min(text::IntegerValue(settings.Text(&Settings::delaySeconds)), kMaxDelaySeconds); },
       m_learned);
+  const bool adaptive = kind == grabbing::PacingKind::Adaptive;
+  if (adaptive) {
+    if (const std::optional<std::string> line = m_keeper.ScanBegins()) {
+      m_context.events.AppendLog(text::Utf8ToGbk(*line + "\r\n"), Colour::Notice);
+    }
+  }
   m_stats = m_context.statistics.Begin();
   struct FinishRun {
     statistics::RunStatistics& run;
     ~FinishRun() { run.Finish(); }
   } finish{*m_stats};
+  PollUntilDone(m_context.stop.Token());
+  // A stop, the target or a refusal: the next run of the program starts from here.
+  if (adaptive) KeepLearnedPace();
+}
+
+void TaskGrabber::PollUntilDone(const std::stop_token& stop) {
+  const LiveSettings& settings = m_context.settings;
   for (;;) {
     if (m_context.grabbed.TargetReached(settings.Text(&Settings::targetCount)) || m_context.Stopped()) return;
     m_history.RetryWhenDue();
@@ -267,6 +287,12 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
     return;
   }
   Missed(line);
+}
+
+void TaskGrabber::KeepLearnedPace() {
+  if (const std::optional<std::string> line = m_keeper.Keep()) {
+    m_context.events.AppendLog(text::Utf8ToGbk(*line + "\r\n"), Colour::Notice);
+  }
 }
 
 void TaskGrabber::LogInAgain() {

@@ -40,6 +40,8 @@ void RunStatistics::RecordPoll(PollResult result, std::chrono::microseconds roun
     case PollResult::Failed:
       m_transportFailures.fetch_add(1, kRelaxed);
       break;
+    case PollResult::Cut:
+      break;
   }
 }
 

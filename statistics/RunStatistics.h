@@ -15,8 +15,9 @@
 namespace velkor::statistics {
 
 // How a list-page request ended: a page (any page that is not the throttle page), the
-// throttle page, or no answer at all (connection refused, reset, timed out).
-enum class PollResult { Page, Throttled, Failed };
+// throttle page, no answer at all (connection refused, reset, timed out), or cut short by
+// the work's stop after it went out (the platform may have seen it: a poll, nothing more).
+enum class PollResult { Page, Throttled, Failed, Cut };
 
 // The counters of one run, from the moment the object is made. Every Record call may come
 // from any thread; each is a few relaxed atomic adds and a clock read, without a lock,

@@ -608,6 +608,9 @@ TEST_F(EngineTest, AnAcceptPathWithWhiteSpaceIsNeverRequestedAndCountsAsMissed) 
 }
 
 TEST_F(EngineTest, SmartPacingRefetchesAThrottledZoneAfterEachPause) {
+  auto s = Working(1);
+  s.adaptivePacing = false;
+  Settings(s);
   const std::string zone0 = fake::FakePlatform::ListTarget(1, 0, "2010621");
   m_platform.ScriptThrottle(zone0, 3);
   m_platform.AddTask(Task(1));
@@ -629,6 +632,7 @@ class SlowBackOffTest : public EngineTest {
 TEST_F(SlowBackOffTest, StopDuringASmartBackOffEndsItAtOnce) {
   auto s = Working(1);
   s.targetCount = "3";
+  s.adaptivePacing = false;
   Settings(s);
   m_platform.ScriptThrottle(fake::FakePlatform::ListTarget(1, 0, "2010621"), 5);
   m_engine->work().OnStartClicked();
