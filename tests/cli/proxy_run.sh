@@ -67,7 +67,7 @@ platform_connections=$(awk '{ print $2 }' "$work/platform.requests" | sort -u | 
 proxy_connections=$(grep -c "opening connection to ${platform#http://}\$" "$work/tinyproxy.log" || true)
 [ "$platform_connections" -eq "$proxy_connections" ] ||
   fail "the platform had $platform_connections connections, the proxy opened $proxy_connections to it"
-grep -q "proxy 127.0.0.1:$proxy_port" "$work/setting.err" || fail "the runner does not say which proxy: $(head -5 "$work/setting.err")"
+grep -q "经代理 127.0.0.1:$proxy_port 连接平台（设置的代理）" "$work/setting.err" || fail "the runner does not say which proxy: $(head -5 "$work/setting.err")"
 
 # 2. A notification takes the same way: the webhook's POST is the proxy's.
 section=$(printf '\xcd\xa8\xd6\xaa')  # 通知 in GBK
@@ -84,10 +84,13 @@ before=$(through_proxy)
 run_to_target environment http_proxy="http://127.0.0.1:$proxy_port"
 after=$(through_proxy)
 [ "$after" -gt "$before" ] || fail "http_proxy was not followed: the proxy took no request"
+grep -q "经代理 127.0.0.1:$proxy_port 连接平台（环境变量）" "$work/environment.err" ||
+  fail "the runner does not say the proxy is the environment's: $(head -3 "$work/environment.err")"
 start_platform platform3 "$fake" --open-tasks 4
 export VELKOR_PLATFORM_URL=$platform_url
 run_to_target bypass http_proxy="http://127.0.0.1:$proxy_port" no_proxy=localhost,127.0.0.1
 [ "$(through_proxy)" -eq "$after" ] || fail "no_proxy did not bypass the proxy: $(tail -3 "$work/tinyproxy.log")"
+grep -q "不经代理直接连接平台" "$work/bypass.err" || fail "the runner does not say it bypasses the proxy: $(head -3 "$work/bypass.err")"
 
 # 4. A proxy nobody listens on: one line naming it, not the platform, however long it lasts.
 dead=$(free_port)
