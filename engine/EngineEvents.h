@@ -33,7 +33,7 @@ enum class WorkState {
 // Why the latest work ended.
 enum class WorkEnd {
   StoppedByUser,    // the Stop click, the closing window, Ctrl-C
-  TargetReached,    // the grabbed count reached 编辑框_要抢任务数
+  TargetReached,    // the grabbed count reached `Settings::targetCount`
   LoginRefused,     // the platform refused the user name or the password
   LoginNotReady,    // the login did not reach the logged-in page with the user's level
   PlatformRefused,  // the platform refused the user on an accept ("您的等级积分小于")
@@ -50,7 +50,7 @@ class EngineEvents {
  public:
   virtual ~EngineEvents() = default;
 
-  // The activity log (超级编辑框1) and the accepted-task list (超级编辑框2): whole lines
+  // The activity log and the accepted-task list: whole lines
   // with their own CR LF, one colour each.
   virtual void AppendLog(const std::string& /*text*/, Colour /*colour*/) {}
   virtual void AppendAccepted(const std::string& /*text*/, Colour /*colour*/) {}
@@ -59,7 +59,7 @@ class EngineEvents {
   // Sent just before the state returns to Idle.
   virtual void WorkEnded(WorkEnd /*why*/) {}
 
-  // The grabbed count after a won task (the box 编辑框_已抢任务数 shows it).
+  // The grabbed count after a won task, for a front end to show.
   virtual void GrabbedCountChanged(int /*count*/) {}
 
   // A message box with an OK button and no icon; the engine waits until it is closed.
