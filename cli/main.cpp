@@ -21,23 +21,43 @@
 #include "settings/PasswordStore.h"
 #include "settings/ProxySettings.h"
 
-int main(int argc, char** argv) {
-  using namespace velkor;
-  const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
-  // `velkor-grab settings ...` edits the settings file and never starts a run.
-  if (!arguments.empty() && arguments.front() == cli::kSettingsCommand) {
-    return cli::SettingsCommandMain(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-  }
-  const cli::ParsedArguments parsed = cli::ParseRunnerArguments(arguments);
-  if (!parsed.error.empty()) {
-    std::cerr << "velkor-grab: " << parsed.error << "\n用法见 velkor-grab --help。\n";
-    return cli::kExitUsage;
-  }
-  if (parsed.options.help) {
-    std::cout << cli::HelpText();
-    return cli::kExitWorkEnded;
-  }
+namespace {
 
+using namespace velkor;
+
+// Which way the platform is reached, said once: the setting, the environment, or directly.
+void SayTheWayToThePlatform(const settings::ProxyRoute& route, bool fromTheSetting) {
+  if (route.proxy.empty()) {
+    std::cerr << "velkor-grab: 不经代理直接连接平台\n";
+  } else {
+    std::cerr << "velkor-grab: 经代理 " << route.shown << " 连接平台（" << (fromTheSetting ? "设置的代理" : "环境变量")
+              << "）\n";
+  }
+}
+
+// The engine's configuration for these places; nothing (and said why) when nothing may be
+// sent: to an address that is not one, or with the platform's times read in a guessed zone.
+std::optional<engine::EngineConfig> EngineConfigFor(const engine::RunPlaces& places,
+                                                    const std::shared_ptr<engine::LiveProxy>& proxy) {
+  if (!places.addressError.empty()) {
+    std::cerr << "velkor-grab: " << places.addressError << '\n';
+    return std::nullopt;
+  }
+  const platform::PlatformTimeZoneChoice zone = platform::ChoosePlatformTimeZone();
+  if (!zone.zone) {
+    std::cerr << "velkor-grab: " << zone.error << '\n';
+    return std::nullopt;
+  }
+  engine::EngineConfig config;
+  config.baseUrl = places.platformBaseUrl;
+  config.runDirectory = places.runDirectory;
+  config.platformZone = zone.zone;
+  config.request.proxyFor = engine::RequestProxy(proxy);
+  return config;
+}
+
+// A run (or the notification test) as the command line asked for it.
+int RunAsAsked(const cli::RunnerOptions& options) {
   // UTF-8 and colours on the Windows console; on Linux a closed standard output ends the
   // run through a failed write instead of killing it.
   cli::PrepareConsoleOutput();
@@ -64,39 +84,46 @@ int main(int argc, char** argv) {
   const auto proxy = std::make_shared<engine::LiveProxy>(proxySetting);
   notify::ChannelOptions channelOptions;
   channelOptions.proxyFor = engine::ChannelProxy(proxy);
-  if (parsed.options.testNotify) {
+  if (options.testNotify) {
     // A single send and no work to stop: Ctrl-C ends it the ordinary way.
     stopRequests.Release();
     return cli::TestNotifyCommand(places.SettingsFile(), notifySecrets.get(), channelOptions, std::cout, std::cerr);
   }
-  // Nothing is sent to an address that is not one, nor with the platform's times read in a guessed zone.
-  if (!places.addressError.empty()) {
-    std::cerr << "velkor-grab: " << places.addressError << '\n';
-    return cli::kExitUsage;
-  }
-  const platform::PlatformTimeZoneChoice zone = platform::ChoosePlatformTimeZone();
-  if (!zone.zone) {
-    std::cerr << "velkor-grab: " << zone.error << '\n';
-    return cli::kExitUsage;
-  }
-  engine::EngineConfig config;
-  config.baseUrl = places.platformBaseUrl;
-  config.runDirectory = places.runDirectory;
-  config.platformZone = zone.zone;
-  config.request.proxyFor = engine::RequestProxy(proxy);
-  const settings::ProxyRoute route = proxy->RouteFor(config.baseUrl);
-  // Which way the platform is reached, said once: the setting, the environment, or directly.
-  if (route.proxy.empty()) {
-    std::cerr << "velkor-grab: 不经代理直接连接平台\n";
-  } else {
-    std::cerr << "velkor-grab: 经代理 " << route.shown << " 连接平台（"
-              << (proxySetting.url.empty() ? "环境变量" : "设置的代理") << "）\n";
-  }
+  const std::optional<engine::EngineConfig> config = EngineConfigFor(places, proxy);
+  if (!config) return cli::kExitUsage;
+  SayTheWayToThePlatform(proxy->RouteFor(config->baseUrl), !proxySetting.url.empty());
+
   const std::unique_ptr<settings::PasswordStore> passwords = settings::MakeSystemPasswordStore();
   platform::SystemClockSetter clock;
   cli::RunNotifications notifications;
   notifications.secrets = notifySecrets.get();
   notifications.channels = channelOptions;
-  return cli::RunHeadless(parsed.options, config, cli::StandardOutputShowsColours(), *passwords, clock, waitForStop,
-                          exitAtOnce, std::cout, std::cerr, notifications);
+  const cli::RunnerSurroundings around{.colours = cli::StandardOutputShowsColours(),
+                                       .passwords = *passwords,
+                                       .clock = clock,
+                                       .waitForStop = waitForStop,
+                                       .exitAtOnce = exitAtOnce,
+                                       .out = std::cout,
+                                       .err = std::cerr};
+  return cli::RunHeadless(options, *config, around, notifications);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
+  // `velkor-grab settings ...` edits the settings file and never starts a run.
+  if (!arguments.empty() && arguments.front() == cli::kSettingsCommand) {
+    return cli::SettingsCommandMain(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  }
+  const cli::ParsedArguments parsed = cli::ParseRunnerArguments(arguments);
+  if (!parsed.error.empty()) {
+    std::cerr << "velkor-grab: " << parsed.error << "\n用法见 velkor-grab --help。\n";
+    return cli::kExitUsage;
+  }
+  if (parsed.options.help) {
+    std::cout << cli::HelpText();
+    return cli::kExitWorkEnded;
+  }
+  return RunAsAsked(parsed.options);
 }

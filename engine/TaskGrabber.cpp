@@ -231,7 +231,6 @@ void TaskGrabber::Unknown(const TaskRecord& task, const std::string& text) {
 }
 
 void TaskGrabber::ClaimTask(const TaskRecord& task) {
-  const GrabTexts& t = Texts();
   const LiveSettings& settings = m_context.settings;
   const std::string line = grabbing::TaskLine(task);
   const auto sentAt = std::chrono::steady_clock::now();
@@ -253,32 +252,15 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
   m_claims.Sent(task, sentAt);
   m_stats->RecordAcceptRequest();
   const auto reaction = Micros(m_stats->Now() - m_pageArrival);
-  const bool answered = !reply.unknown && !reply.mayAskAgain;
-  if (answered) {
-    m_claims.Settle(task);
-    m_stats->RecordAcceptOutcome(reply.won ? statistics::AcceptOutcome::Won : statistics::AcceptOutcome::Lost);
-    m_stats->RecordReaction(reaction);
+  if (reply.unknown || reply.mayAskAgain) {
+    NoOutcomeYet(task, line, reply);
+    return;
   }
-
-  // No page says what came of it: the task may be ours. Said at once in both logs; nothing
-  // of a win follows (no record, no count, no payment confirmation) and nothing of a loss.
-  if (reply.unknown) Unknown(task, t.unknownHead + line + t.unknownTail);
-  if (reply.mayAskAgain) {
-    if (!m_claims.AskAgainLater(task)) {
-      m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Unknown);
-      Unknown(task, line + t.gaveUp);
-    }
-  } else if (reply.unknown) {
-    m_claims.Settle(task);
-    m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Unknown);
-  }
-  // Nothing came back: the platform may have forgotten the login; drop the stored cookies
-  // and log in again.
-  if (reply.logInAgain) LogInAgain();
-  if (!answered) return;
-
+  m_claims.Settle(task);
+  m_stats->RecordAcceptOutcome(reply.won ? statistics::AcceptOutcome::Won : statistics::AcceptOutcome::Lost);
+  m_stats->RecordReaction(reaction);
   if (reply.refused) {
-    m_context.events.AppendLog(reply.refusal + t.refusedTail, Colour::Red);
+    m_context.events.AppendLog(reply.refusal + Texts().refusedTail, Colour::Red);
     m_context.events.PlatformRefusedUser(reply.refusal);
     m_context.StopBecause(WorkEnd::PlatformRefused);
   }
@@ -287,6 +269,25 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
     return;
   }
   Missed(line);
+}
+
+void TaskGrabber::NoOutcomeYet(const TaskRecord& task, const std::string& line, const grabbing::AcceptReply& reply) {
+  const GrabTexts& t = Texts();
+  // No page says what came of it: the task may be ours. Said at once in both logs; nothing
+  // of a win follows (no record, no count, no payment confirmation) and nothing of a loss.
+  if (reply.unknown) Unknown(task, t.unknownHead + line + t.unknownTail);
+  if (reply.mayAskAgain) {
+    if (!m_claims.AskAgainLater(task)) {
+      m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Unknown);
+      Unknown(task, line + t.gaveUp);
+    }
+  } else {
+    m_claims.Settle(task);
+    m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Unknown);
+  }
+  // Nothing came back: the platform may have forgotten the login; drop the stored cookies
+  // and log in again.
+  if (reply.logInAgain) LogInAgain();
 }
 
 void TaskGrabber::KeepLearnedPace() {

@@ -8,6 +8,7 @@
 
 #include "engine/HistoryKeeper.h"
 #include "engine/WorkContext.h"
+#include "grabbing/AcceptTask.h"
 #include "grabbing/AdaptivePacing.h"
 #include "grabbing/ClaimLedger.h"
 #include "grabbing/DateStamp.h"
@@ -55,6 +56,9 @@ class TaskGrabber {
   void LogInAgain();
   void Celebrate(const grabbing::TaskRecord& task, const std::string& line, std::chrono::milliseconds reaction);
   void Missed(const std::string& line);
+  // An accept whose answer told nothing yet: unknown, or to be asked again at a later
+  // sighting within the order's budget.
+  void NoOutcomeYet(const grabbing::TaskRecord& task, const std::string& line, const grabbing::AcceptReply& reply);
   // A line in both logs for an order whose outcome the platform did not tell.
   void Unknown(const grabbing::TaskRecord& task, const std::string& text);
 

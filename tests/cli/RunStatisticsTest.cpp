@@ -202,7 +202,7 @@ TEST_F(HeadlessRunTest, ARunAtItsTargetServesItsEndToOneMoreScrape) {
     while (std::chrono::steady_clock::now() < end) {
       const std::string err = m_err.str();
       std::smatch port;
-      if (err.find("until they have been read once") != std::string::npos &&
+      if (err.find("直到被读取一次") != std::string::npos &&
           std::regex_search(err, port, std::regex("统计数据：http://127\\.0\\.0\\.1:([0-9]+)/metrics"))) {
         httplib::Client client("127.0.0.1", std::stoi(port[1].str()));
         if (const auto response = client.Get("/metrics")) finalScrape = response->body;
