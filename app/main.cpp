@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <memory>
+#include <optional>
 
 #include "CrispFrameStyle.h"
 #include "ExitSequence.h"
@@ -34,16 +35,57 @@
 
 using namespace velkor;
 
-int main(int argc, char* argv[]) {
-  // The fatal error handler re-executes the program in this mode to show its box.
-  if (const std::optional<int> code = app::FatalErrorBoxCode(argc, argv)) {
-    app::ClearInheritedSignalMask();
-    QApplication application(argc, argv);
-    (void)app::InstallQtChineseTranslations(application);
-    app::QtDialogs dialogs;
-    app::ShowFatalErrorBox(dialogs, *code);
-    return 0;
+namespace {
+
+// The fatal error handler re-executes the program in this mode to show its box.
+std::optional<int> ShowFatalErrorBoxIfAsked(int argc, char* argv[]) {
+  const std::optional<int> code = app::FatalErrorBoxCode(argc, argv);
+  if (!code) return std::nullopt;
+  app::ClearInheritedSignalMask();
+  QApplication application(argc, argv);
+  (void)app::InstallQtChineseTranslations(application);
+  app::QtDialogs dialogs;
+  app::ShowFatalErrorBox(dialogs, *code);
+  return 0;
+}
+
+// Nothing is sent to an address that is not one, nor with the platform's times read in a
+// guessed zone: the box says why and the program ends with 2.
+std::optional<platform::PlatformTimeZoneChoice> PlatformZoneOrRefusal(const engine::RunPlaces& places,
+                                                                      app::Dialogs& dialogs) {
+  if (!places.addressError.empty()) {
+    dialogs.ShowMessage(QStringLiteral("信息："), QString::fromStdString(places.addressError));
+    return std::nullopt;
   }
+  platform::PlatformTimeZoneChoice zone = platform::ChoosePlatformTimeZone();
+  if (!zone.zone) {
+    dialogs.ShowMessage(QStringLiteral("信息："), QString::fromStdString(zone.error));
+    return std::nullopt;
+  }
+  return zone;
+}
+
+// The user's commands reach the engine, and every way out (the window, the tray, a stop
+// signal) goes through the one exit sequence.
+void ConnectTheWindow(app::MainWindow& window, engine::Engine& engine, tray::TrayIcon& trayIcon,
+                      app::ExitSequence& exitSequence, app::StopSignals& stopSignals, QApplication& application) {
+  engine::StartStop& work = engine.work();
+  QObject::connect(&window, &app::MainWindow::startClicked, &window, [&work] { work.OnStartClicked(); });
+  QObject::connect(&window, &app::MainWindow::grabbedCountEdited, &window,
+                   [&engine](const QString& text) { engine.SetGrabbedCountText(app::ToGbk(text)); });
+  QObject::connect(&window, &app::MainWindow::exitRequested, &exitSequence, &app::ExitSequence::Begin);
+  QObject::connect(&trayIcon, &tray::TrayIcon::quitRequested, &exitSequence, &app::ExitSequence::Begin);
+  QObject::connect(&trayIcon, &tray::TrayIcon::restoreRequested, &window, &app::MainWindow::RestoreFromTray);
+  QObject::connect(&trayIcon, &tray::TrayIcon::minimiseRequested, &window, &app::MainWindow::MinimiseFromTray);
+  QObject::connect(&exitSequence, &app::ExitSequence::finished, &application, [] { QCoreApplication::exit(0); });
+  // A logout, Ctrl-C or a closed terminal ends the program as closing the window does.
+  QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &exitSequence, &app::ExitSequence::Begin);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (const std::optional<int> shown = ShowFatalErrorBoxIfAsked(argc, argv)) return *shown;
 
   QApplication application(argc, argv);
   if (const auto texts = app::InstallQtChineseTranslations(application); !texts.loaded)
@@ -68,16 +110,8 @@ int main(int argc, char* argv[]) {
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
   // The window still opens: saving reports its own failure, and the sound is not essential.
   if (!places.problem.empty()) qWarning("velkor-grabber: %s", places.problem.c_str());
-  if (!places.addressError.empty()) {
-    dialogs.ShowMessage(QStringLiteral("信息："), QString::fromStdString(places.addressError));
-    return 2;
-  }
-  // The platform's times are read in its zone; a zone named wrongly is refused, not guessed.
-  const platform::PlatformTimeZoneChoice zone = platform::ChoosePlatformTimeZone();
-  if (!zone.zone) {
-    dialogs.ShowMessage(QStringLiteral("信息："), QString::fromStdString(zone.error));
-    return 2;
-  }
+  const std::optional<platform::PlatformTimeZoneChoice> zone = PlatformZoneOrRefusal(places, dialogs);
+  if (!zone) return 2;
   // One owner per run directory: a headless runner on the same files would rewrite the
   // day's history from its own copy.
   settings::RunDirectoryLock runDirectoryLock(places.runDirectory);
@@ -115,27 +149,16 @@ int main(int argc, char* argv[]) {
   engine::EngineConfig config;
   config.baseUrl = places.platformBaseUrl;
   config.runDirectory = places.runDirectory;
-  config.platformZone = zone.zone;
+  config.platformZone = zone->zone;
   config.request.proxyFor = engine::RequestProxy(proxy);
   engine::Engine engine(notifying, live, config, clock);
-  engine::StartStop& work = engine.work();
-  app::ExitSequence exitSequence(window, trayPort, work);
+  app::ExitSequence exitSequence(window, trayPort, engine.work());
   app::StatisticsWindowOpener statisticsWindow(window, [&engine] { return engine.StatisticsSnapshot(); });
 
   trayIcon.SetTrayIcon(window.windowIcon(), tray::TrayIcon::ProgramTip());
   app::ReportTrayAvailability(trayIcon, window);
   engine.LoadPublisherHistory();
-
-  QObject::connect(&window, &app::MainWindow::startClicked, &window, [&work] { work.OnStartClicked(); });
-  QObject::connect(&window, &app::MainWindow::grabbedCountEdited, &window,
-                   [&engine](const QString& text) { engine.SetGrabbedCountText(app::ToGbk(text)); });
-  QObject::connect(&window, &app::MainWindow::exitRequested, &exitSequence, &app::ExitSequence::Begin);
-  QObject::connect(&trayIcon, &tray::TrayIcon::quitRequested, &exitSequence, &app::ExitSequence::Begin);
-  QObject::connect(&trayIcon, &tray::TrayIcon::restoreRequested, &window, &app::MainWindow::RestoreFromTray);
-  QObject::connect(&trayIcon, &tray::TrayIcon::minimiseRequested, &window, &app::MainWindow::MinimiseFromTray);
-  QObject::connect(&exitSequence, &app::ExitSequence::finished, &application, [] { QCoreApplication::exit(0); });
-  // A logout, Ctrl-C or a closed terminal ends the program as closing the window does.
-  QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &exitSequence, &app::ExitSequence::Begin);
+  ConnectTheWindow(window, engine, trayIcon, exitSequence, stopSignals, application);
 
   window.show();
   return QApplication::exec();
