@@ -85,7 +85,7 @@ void MeasureRealPage(engine::TaskGrabber& grabber, int rounds) {
   // The same walk's task count, to prove it saw every task.
   int cut = 0;
   grabbing::WalkCursors cursors;
-  while (grabbing::CutNextTask(page, cursors)) ++cut;
+  while (grabbing::CutNextTaskView(page, cursors)) ++cut;
 
   const Timing walk = Measure(rounds, [&] { grabber.HandleListPage(page); });
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Polls per second of one list page from the fake platform on loopback, one request at a
-// time, as the scan loop polls: RequestEngine::HttpRequest side by side with
+// time, as the scan loop polls: RequestEngine::Send side by side with
 //   (a) a fresh libcurl handle per call, no reuse: a new connection for every poll, as
 //       the original program's per-call handles did;
 //   (b) the floor: plain libcurl reusing one easy handle, options set once;
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   std::size_t bytes = 0;
 
   velkor::http::RequestEngine engine;
-  auto engineCall = [&] { return !engine.HttpRequest(url).empty(); };
+  auto engineCall = [&] { return !engine.Send(url).body.empty(); };
 
   auto freshCall = [&] {
     CURL* h = curl_easy_init();
@@ -200,12 +200,12 @@ int main(int argc, char** argv) {
   };
 
   std::vector<Variant> variants{
-      {"HttpRequest (engine)", engineCall},
+      {"Send (engine)", engineCall},
       {"(a) new connection per call", freshCall},
       {"(b) one reused easy handle (floor)", reusedCall},
       {"(c) handle per call, shared CONNECT", sharedCall},
   };
-  const std::size_t pageBytes = engine.HttpRequest(url).size();
+  const std::size_t pageBytes = engine.Send(url).body.size();
   for (Variant& variant : variants) variant.poll();  // warm up: connect, resolve
   for (bool more = true; more;) {
     more = false;
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
                 v.connections.size());
   }
   const double ratio = floor > 0 ? variants[0].rate() / floor : 0.0;
-  std::printf("\nHttpRequest reaches %.0f%% of the floor (goal: at least %.0f%%, i.e. 1/1.3): %s\n", ratio * 100,
+  std::printf("\nSend reaches %.0f%% of the floor (goal: at least %.0f%%, i.e. 1/1.3): %s\n", ratio * 100,
               100.0 / 1.3, ratio >= 1.0 / 1.3 ? "met" : "NOT met");
 
   curl_easy_cleanup(reused);

@@ -31,11 +31,6 @@ void LiveSettings::Replace(settings::Settings values) {
   m_settings = std::move(values);
 }
 
-void LiveSettings::Edit(const std::function<void(settings::Settings&)>& change) {
-  const std::lock_guard lock(m_mutex);
-  change(m_settings);
-}
-
 std::string LiveSettings::Text(std::string settings::Settings::*field) const {
   const std::lock_guard lock(m_mutex);
   return m_settings.*field;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,8 +22,6 @@ class LiveSettings {
   void SetShopArea(int index);
   void SetZone(int item, bool checked);
   void Replace(settings::Settings values);
-  // Several fields in one step, seen together by the next read.
-  void Edit(const std::function<void(settings::Settings&)>& change);
 
   [[nodiscard]] std::string Text(std::string settings::Settings::*field) const;
   [[nodiscard]] bool Flag(bool settings::Settings::*field) const;

@@ -205,10 +205,4 @@ std::optional<TaskView> CutNextTaskView(std::string_view page, WalkCursors& c) {
   return task;
 }
 
-std::optional<TaskRecord> CutNextTask(std::string_view page, WalkCursors& cursors) {
-  const std::optional<TaskView> view = CutNextTaskView(page, cursors);
-  if (!view) return std::nullopt;
-  return view->ToRecord();
-}
-
 }  // namespace velkor::grabbing

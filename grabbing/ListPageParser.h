@@ -55,7 +55,4 @@ struct TaskView {
 // as the page.
 [[nodiscard]] std::optional<TaskView> CutNextTaskView(std::string_view page, WalkCursors& cursors);
 
-// The same, copied into a record.
-[[nodiscard]] std::optional<TaskRecord> CutNextTask(std::string_view page, WalkCursors& cursors);
-
 }  // namespace velkor::grabbing

@@ -601,12 +601,6 @@ HttpResult RequestEngine::Send(const std::string& url, const std::string& method
   return result;
 }
 
-std::string RequestEngine::HttpRequest(const std::string& url, const std::string& method,
-                                       const std::string& extraHeaders, const std::string& body,
-                                       const RequestControl& control) {
-  return Send(url, method, extraHeaders, body, control).body;
-}
-
 void RequestEngine::ResetCookieSession() {
   std::optional<Channel> channel = m_impl->Acquire();
   if (!channel) return;

@@ -56,11 +56,6 @@ class RequestEngine {
                                 const std::string& extraHeaders = {}, const std::string& body = {},
                                 const RequestControl& control = {});
 
-  // The same, for a caller that wants the body alone: empty after any failure or the
-  // time-out (after a read failure, the bytes read so far).
-  std::string HttpRequest(const std::string& url, const std::string& method = {}, const std::string& extraHeaders = {},
-                          const std::string& body = {}, const RequestControl& control = {});
-
   // Drops the session cookies (those without an expiry).
   void ResetCookieSession();
   // Drops the persistent cookies (those with an expiry); session cookies stay.

@@ -14,22 +14,12 @@ AdvancedSettings ReadAdvancedSettings(const IniFile& file) {
   return settings;
 }
 
-AdvancedSettings LoadAdvancedSettings(const std::filesystem::path& file) {
-  return ReadAdvancedSettings(IniFile::Load(file));
-}
-
 bool WritesAdvancedSettings(const IniFile& file, const AdvancedSettings& settings) {
   return settings.adaptivePacing != AdvancedSettings{}.adaptivePacing || ReadAdvancedSettings(file).adaptivePacingInFile;
 }
 
 void WriteAdvancedSettings(IniFileUpdate& update, const AdvancedSettings& settings) {
   update.Write(gbk::kAdvancedSection, gbk::kAdaptivePacingKey, settings.adaptivePacing ? gbk::kTrue : gbk::kFalse);
-}
-
-FileResult SaveAdvancedSettings(const std::filesystem::path& file, const AdvancedSettings& settings) {
-  IniFileUpdate update(file);
-  WriteAdvancedSettings(update, settings);
-  return update.Store();
 }
 
 }  // namespace velkor::settings

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <filesystem>
 
-#include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 
 // The settings beyond the page "任务配置", kept in a section "高级" of the settings file
@@ -28,14 +26,11 @@ struct AdvancedSettings {
 
 // As the file holds them; a key that is there is true only as the exact text "真".
 [[nodiscard]] AdvancedSettings ReadAdvancedSettings(const IniFile& file);
-[[nodiscard]] AdvancedSettings LoadAdvancedSettings(const std::filesystem::path& file);
 
 // Whether a save of "保存配置" writes the section into the file: a file that never had the
 // key keeps the bytes the program has always written while the setting is its default.
 [[nodiscard]] bool WritesAdvancedSettings(const IniFile& file, const AdvancedSettings& settings);
 // Into an update of the file, so that a save of "保存配置" can store both at once.
 void WriteAdvancedSettings(IniFileUpdate& update, const AdvancedSettings& settings);
-// Alone, at once and atomically; the rest of the file stays byte for byte.
-FileResult SaveAdvancedSettings(const std::filesystem::path& file, const AdvancedSettings& settings);
 
 }  // namespace velkor::settings

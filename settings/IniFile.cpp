@@ -208,15 +208,4 @@ FileResult IniFileUpdate::Store(Durability durability) const {
   return ReplaceFileAtomically(m_file, m_document.bytes(), durability);
 }
 
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-  return IniFile::Load(file).Read(section, key);
-}
-
-FileResult WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                              std::string_view value) {
-  IniFileUpdate update(file);
-  update.Write(section, key, value);  // a refused write makes Store fail
-  return update.Store();
-}
-
 }  // namespace velkor::settings

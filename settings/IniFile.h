@@ -59,7 +59,7 @@ class IniFile {
 };
 
 // Several writes to one file, applied in memory and stored once, atomically. The bytes
-// stored are those that the same writes, made one by one with WriteProfileString, would
+// stored are those that the same writes, made one by one with WritePrivateProfileStringA, would
 // have left. A file that exists but cannot be read is never replaced: Store reports it.
 class IniFileUpdate {
  public:
@@ -78,13 +78,5 @@ class IniFileUpdate {
   std::string m_loadError;
   std::string m_writeError;  // the first refused write
 };
-
-// One read, as GetPrivateProfileStringA(section, key, "", buffer, 10240, file).
-[[nodiscard]] std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
-                                            std::string_view key);
-
-// One write, as WritePrivateProfileStringA(section, key, value, file), stored atomically.
-FileResult WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                              std::string_view value);
 
 }  // namespace velkor::settings

@@ -13,20 +13,19 @@ namespace {
 struct FieldInfo {
   TextField field;
   std::string_view name;  // as the window labels it
-  std::string_view key;   // in the settings file
   std::string Settings::*member;
 };
 
 constexpr std::array<FieldInfo, 9> kFields{{
-    {TextField::UserName, "用户名", "用户名", &Settings::userName},
-    {TextField::Password, "密码", "密码", &Settings::password},
-    {TextField::TakerAccount, "接手小号", "小号", &Settings::takerAccount},
-    {TextField::DepositMin, "担保金大于等于", "担保金大于", &Settings::depositMin},
-    {TextField::DepositMax, "担保金小于等于", "担保金小于", &Settings::depositMax},
-    {TextField::TargetCount, "要抢任务数", "要抢任务数", &Settings::targetCount},
-    {TextField::PerPublisherLimit, "每个发布人每天接的次数", "次数", &Settings::perPublisherLimit},
-    {TextField::SoundPath, "自定义提示音", "提示音路径", &Settings::soundPath},
-    {TextField::PublisherBlacklist, "发布方黑名单", "过滤内容", &Settings::publisherBlacklist},
+    {TextField::UserName, "用户名", &Settings::userName},
+    {TextField::Password, "密码", &Settings::password},
+    {TextField::TakerAccount, "接手小号", &Settings::takerAccount},
+    {TextField::DepositMin, "担保金大于等于", &Settings::depositMin},
+    {TextField::DepositMax, "担保金小于等于", &Settings::depositMax},
+    {TextField::TargetCount, "要抢任务数", &Settings::targetCount},
+    {TextField::PerPublisherLimit, "每个发布人每天接的次数", &Settings::perPublisherLimit},
+    {TextField::SoundPath, "自定义提示音", &Settings::soundPath},
+    {TextField::PublisherBlacklist, "发布方黑名单", &Settings::publisherBlacklist},
 }};
 
 const FieldInfo& Info(TextField field) { return kFields[static_cast<std::size_t>(field)]; }
@@ -65,15 +64,6 @@ std::optional<std::string> GbkRefusal(TextField field, std::string_view gbk) {
 
 }  // namespace
 
-std::string_view TextFieldName(TextField field) { return Info(field).name; }
-
-std::optional<TextField> TextFieldByKey(std::string_view utf8Key) {
-  for (const FieldInfo& info : kFields) {
-    if (info.key == utf8Key) return info.field;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> TypedValueRefusal(TextField field, std::string_view utf8) {
   // A line break is named as such before it can count as a blank at the end.
   if (utf8.find_first_of("\r\n") != std::string_view::npos) return Quoted(field) + "含有换行，请改成一行。";
@@ -97,8 +87,6 @@ std::vector<std::string> TypedValueRefusals(std::span<const TypedValue> values) 
   }
   return refusals;
 }
-
-std::optional<std::string> StoredValueRefusal(TextField field, std::string_view gbk) { return GbkRefusal(field, gbk); }
 
 std::vector<std::string> StoredValueRefusals(const Settings& settings) {
   std::vector<std::string> refusals;

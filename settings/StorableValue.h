@@ -30,13 +30,6 @@ enum class TextField {
   PublisherBlacklist,
 };
 
-// The name the refusals give the field (UTF-8), as the window labels it.
-[[nodiscard]] std::string_view TextFieldName(TextField field);
-
-// The field stored under a key of the settings file, given in UTF-8 ("用户名", "过滤内容");
-// nothing for a key that is not one of the text fields.
-[[nodiscard]] std::optional<TextField> TextFieldByKey(std::string_view utf8Key);
-
 // Why a value typed into the field (UTF-8) cannot be stored to come back unchanged;
 // nothing when it can. The first problem found is named. A refusal never quotes the
 // password.
@@ -50,9 +43,8 @@ struct TypedValue {
 // The refusals of several typed values, in their order; empty when all can be stored.
 [[nodiscard]] std::vector<std::string> TypedValueRefusals(std::span<const TypedValue> values);
 
-// The same rules on a value already in GBK (which can no longer show a character GBK
-// lacks: it became "?"), and on every text field of a record.
-[[nodiscard]] std::optional<std::string> StoredValueRefusal(TextField field, std::string_view gbk);
+// The same rules on every text field of a record already in GBK (which can no longer
+// show a character GBK lacks: it became "?").
 [[nodiscard]] std::vector<std::string> StoredValueRefusals(const Settings& settings);
 
 // The text of the box that refuses a save: "配置没有保存：" and one refusal per line.

@@ -16,8 +16,6 @@ constexpr auto kNormalIconPath = ":/velkor/tray/normal.ico";
 
 }  // namespace
 
-QByteArray NormalIconFile() { return ReadResource(QString::fromLatin1(kNormalIconPath)); }
-
 // QIcon takes every image of an .ico file, so each size the desktop asks for is drawn.
 QIcon NormalIcon() { return QIcon(QString::fromLatin1(kNormalIconPath)); }
 

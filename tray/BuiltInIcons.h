@@ -11,7 +11,6 @@ namespace velkor::tray {
 // 32 bits per pixel; image 0 is the 128-pixel one.
 
 // The program's own icon: the window's icon and the tray's resting icon.
-[[nodiscard]] QByteArray NormalIconFile();
 [[nodiscard]] QIcon NormalIcon();
 
 // The two icons a won task flashes in the tray: the red check mark first, then the yellow.

@@ -37,8 +37,6 @@ class SystemTraySurface final : public TraySurface {
   // Whether the session has a StatusNotifierItem host (its watcher on the session bus), as
   // Qt asks when it makes its first tray icon: then the icon is such an item.
   [[nodiscard]] static bool StatusNotifierTray();
-  // Whether balloons go through the notification service (the icon is a StatusNotifierItem).
-  [[nodiscard]] bool balloonsAsNotices() const { return m_notices != nullptr; }
 
  private:
   QSystemTrayIcon m_tray;

@@ -189,6 +189,8 @@ class EngineWindowTest : public QObject {
     QCOMPARE(program.startButton()->text(), QStringLiteral("停止工作(&W)"));
     QVERIFY(program.startButton()->isEnabled());
     program.ClickStart();
+    QCOMPARE(program.startButton()->text(), QStringLiteral("正在停止..."));
+    QVERIFY(!program.startButton()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(program.startButton()->text(), QStringLiteral("开始工作(&W)"), 2000);
     QVERIFY(program.platform.RequestsTo("/platform/taobaoshua.asp").empty());
   }

@@ -115,27 +115,6 @@ class QtEngineEventsTest : public QObject {
     QCOMPARE(edited.last().at(0).toString(), count->text());
   }
 
-  void eachWorkStateHasItsCaption_data() {
-    QTest::addColumn<int>("state");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("enabled");
-    QTest::newRow("idle") << int(WorkState::Idle) << QStringLiteral("开始工作(&W)") << true;
-    QTest::newRow("logging in") << int(WorkState::LoggingIn) << QStringLiteral("停止工作(&W)") << true;
-    QTest::newRow("working") << int(WorkState::Working) << QStringLiteral("停止工作(&W)") << true;
-    QTest::newRow("stopping") << int(WorkState::Stopping) << QStringLiteral("正在停止...") << false;
-  }
-
-  void eachWorkStateHasItsCaption() {
-    QFETCH(int, state);
-    QFETCH(QString, caption);
-    QFETCH(bool, enabled);
-    EngineSide side;
-    side.events.WorkStateChanged(static_cast<WorkState>(state));
-    const auto& form = side.fixture.window().form();
-    QCOMPARE(form.startButton->text(), caption);
-    QCOMPARE(form.startButton->isEnabled(), enabled);
-  }
-
   void workerEventsArriveInOrderAndAreDoneOnReturn() {
     EngineSide side;
     const auto& form = side.fixture.window().form();

@@ -20,6 +20,13 @@ using namespace std::chrono_literals;
 
 constexpr char kAdaptiveLine[] = "自适应刷新：间隔调整为";
 
+// 自适应刷新 into the file beside the saved page, as the window's save writes it.
+void WriteAdaptivePacingKey(const std::filesystem::path& file, bool on) {
+  settings::IniFileUpdate update(file);
+  settings::WriteAdvancedSettings(update, {.adaptivePacing = on});
+  ASSERT_TRUE(update.Store());
+}
+
 TEST_F(HeadlessRunTest, ThePacingComesFromTheOptionElseFromTheSettingsFile) {
   enum class Key { None, True, False };  // 自适应刷新 in the file's section [高级]
   struct Case {
@@ -46,7 +53,7 @@ TEST_F(HeadlessRunTest, ThePacingComesFromTheOptionElseFromTheSettingsFile) {
     std::filesystem::remove(m_dir.path() / "Pacing.ini");  // each case learns from the start
     SaveConfiguration(s);
     if (c.key != Key::None) {
-      ASSERT_TRUE(settings::SaveAdvancedSettings(SettingsFile(), {.adaptivePacing = c.key == Key::True}));
+      WriteAdaptivePacingKey(SettingsFile(), c.key == Key::True);
     }
     // Three list pages a minute, then the throttle page: every pacing meets it at the fourth.
     m_platform.SetThrottle(fake::ThrottleLimit{3, 60s, 0ms});
@@ -76,7 +83,7 @@ TEST_F(HeadlessRunTest, ThePacingComesFromTheOptionElseFromTheSettingsFile) {
 TEST_F(HeadlessRunTest, TheFileSaysWhereTheAdaptivePacingCameFrom) {
   auto s = Saved("demo");
   SaveConfiguration(s);
-  ASSERT_TRUE(settings::SaveAdvancedSettings(SettingsFile(), {.adaptivePacing = true}));
+  WriteAdaptivePacingKey(SettingsFile(), true);
   m_platform.AddTask(fake::TaskSpec{});
   EXPECT_EQ(Run({}), kExitWorkEnded);
   EXPECT_NE(m_err.str().find("[高级] 自适应刷新=真"), std::string::npos) << m_err.str();

@@ -14,6 +14,7 @@
 
 #include "HeadlessRunFixture.h"
 #include "settings/IniFile.h"
+#include "tests/settings/IniKeys.h"
 #include "settings/RunDirectoryLock.h"
 
 namespace velkor::cli {
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 std::filesystem::path Fixture(const char* name) { return std::filesystem::path(VELKOR_TEST_DATA_DIR) / name; }
 
 void SetKey(const std::filesystem::path& file, const char* utf8Key, const std::string& gbkValue) {
-  ASSERT_TRUE(settings::WriteProfileString(file, settings::gbk::kSection, G(utf8Key), gbkValue));
+  ASSERT_TRUE(settings::testing::StoreOneKey(file, settings::gbk::kSection, G(utf8Key), gbkValue));
 }
 
 void CopyFixture(const char* name, const std::filesystem::path& file) {

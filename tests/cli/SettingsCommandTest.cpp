@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/IniFile.h"
+#include "tests/settings/IniKeys.h"
 #include "settings/PasswordStore.h"
 #include "settings/ProxySettings.h"
 #include "settings/SettingsFile.h"
@@ -214,7 +215,7 @@ TEST_F(SettingsCommandTest, ShowSaysWhenThereIsNoFileAndNoPassword) {
 TEST_F(SettingsCommandTest, ShowFindsAPasswordKeptInTheSecretStore) {
   m_store.SetAvailable(true);
   SaveFromTheDesktop(FilledIn());
-  ASSERT_EQ(settings::ReadProfileString(File(), settings::gbk::kSection, G("密码")), "");
+  ASSERT_EQ(settings::testing::ReadKey(File(), settings::gbk::kSection, G("密码")), "");
   ASSERT_EQ(Run({"show"}), kSettingsDone);
   EXPECT_NE(m_out.str().find("\n密码=(已保存)\n"), std::string::npos) << m_out.str();
   m_store.SetAvailable(false);
@@ -299,7 +300,7 @@ TEST_F(SettingsCommandTest, TheDepositWarningsOfTheSaveGoToStandardErrorAndTheSa
 
 TEST_F(SettingsCommandTest, WithoutASecretStoreThePasswordGoesIntoTheFile) {
   ASSERT_EQ(Run({"password", "--stdin", "用户名=张三", "小号=bob"}, "密码一\r\n"), kSettingsDone) << m_err.str();
-  EXPECT_EQ(settings::ReadProfileString(File(), settings::gbk::kSection, G("密码")), G("密码一"));
+  EXPECT_EQ(settings::testing::ReadKey(File(), settings::gbk::kSection, G("密码")), G("密码一"));
   EXPECT_NE(m_out.str().find("密码保存在配置文件Configuration.dll中"), std::string::npos) << m_out.str();
   EXPECT_EQ((m_out.str() + m_err.str()).find("密码一"), std::string::npos);
 }
@@ -308,7 +309,7 @@ TEST_F(SettingsCommandTest, AStoreThatRefusesLeavesThePasswordInTheFile) {
   m_store.SetAvailable(true);
   m_store.SetRefusesStore(true);
   ASSERT_EQ(Run({"password", "--stdin", "用户名=张三", "小号=bob"}, "pw\n"), kSettingsDone) << m_err.str();
-  EXPECT_EQ(settings::ReadProfileString(File(), settings::gbk::kSection, G("密码")), "pw");
+  EXPECT_EQ(settings::testing::ReadKey(File(), settings::gbk::kSection, G("密码")), "pw");
   EXPECT_NE(m_out.str().find("Configuration.dll"), std::string::npos) << m_out.str();
 }
 
@@ -317,7 +318,7 @@ TEST_F(SettingsCommandTest, WithASecretStoreThePasswordGoesThereAndTheFileKeepsN
   SaveFromTheDesktop(FilledIn());
   ASSERT_EQ(Run({"password", "--stdin"}, "新密码\n"), kSettingsDone) << m_err.str();
   EXPECT_EQ(m_store.Lookup(G("张三")), G("新密码"));
-  EXPECT_EQ(settings::ReadProfileString(File(), settings::gbk::kSection, G("密码")), "");
+  EXPECT_EQ(settings::testing::ReadKey(File(), settings::gbk::kSection, G("密码")), "");
   EXPECT_NE(m_out.str().find("密码保存在系统密钥环中"), std::string::npos) << m_out.str();
   Settings expected = FilledIn();
   expected.password = G("新密码");

@@ -18,6 +18,7 @@
 #include "ProgramOutcome.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
+#include "tests/settings/IniKeys.h"
 #include "settings/SettingsFile.h"
 #include "support/PrivateBus.h"
 #include "support/TempDir.h"
@@ -140,8 +141,8 @@ TEST_F(SettingsProgramTest, ThePasswordGoesIntoARunningSecretService) {
   ASSERT_TRUE(serving) << "the fake Secret Service did not start";
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_NE(saved.out.find("密码保存在系统密钥环中"), std::string::npos) << saved.out;
-  EXPECT_EQ(settings::ReadProfileString(File(), settings::gbk::kSection, G("密码")), "");
-  EXPECT_EQ(settings::ReadProfileString(File(), settings::gbk::kSection, G("用户名")), G("张三"));
+  EXPECT_EQ(settings::testing::ReadKey(File(), settings::gbk::kSection, G("密码")), "");
+  EXPECT_EQ(settings::testing::ReadKey(File(), settings::gbk::kSection, G("用户名")), G("张三"));
   // Only the store knows the password: shown as saved with it, as missing without it.
   EXPECT_NE(shown.out.find("\n密码=(已保存)\n"), std::string::npos) << shown.out << shown.err;
   EXPECT_NE(shownWithoutTheStore.out.find("\n密码=(未设置)\n"), std::string::npos) << shownWithoutTheStore.out;

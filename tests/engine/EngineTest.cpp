@@ -549,6 +549,33 @@ TEST_F(EngineTest, TheUtf8ZonesAreReadAfterConversionWhateverThePacing) {
   }
 }
 
+// Zone 3 of Paipai and of Baidu comes in UTF-8, every other list page in GBK: each page is
+// read in its own encoding, so a task of a Chinese publisher is found and named right on
+// all twelve (a page read in the wrong encoding shows no task at all).
+TEST_F(EngineTest, EachListPageIsReadInItsOwnEncoding) {
+  const char* const depositOfZone[] = {"20", "20", "50", "150"};
+  for (int area = 1; area <= 3; ++area) {
+    for (int zone = 0; zone < 4; ++zone) {
+      SCOPED_TRACE("area " + std::to_string(area) + " zone " + std::to_string(zone));
+      const std::string publisher = "发布人" + std::to_string(area) + std::to_string(zone);
+      m_platform.ClearTasks();
+      const int id = m_platform.AddTask(Task(area, publisher.c_str(), depositOfZone[zone]));
+      auto s = Working(area);
+      s.zones = {zone == 0, zone == 1, zone == 2, zone == 3};
+      s.targetCount = std::to_string(m_engine->grabbedCount() + 1);
+      Settings(s);
+      m_engine->work().OnStartClicked();
+      // Found, the task is claimed and the target ends the work; not found, a stop does.
+      const bool found = WaitForLog(G(("姓名：" + publisher + " 订单号：").c_str()));
+      EXPECT_TRUE(found);
+      if (!found) m_engine->work().RequestStop();
+      ASSERT_TRUE(WaitIdle(10s));
+      const auto won = m_platform.WonTaskIds();
+      EXPECT_EQ(std::count(won.begin(), won.end(), id), 1);
+    }
+  }
+}
+
 TEST_F(EngineTest, EqualCountTextsEndTheScanBeforeAnyListRequest) {
   auto s = Working(1);
   s.targetCount = "";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EditSettings.h"
 #include "engine/TaskGrabber.h"
 #include "grabbing/PublisherHistory.h"
 #include "http/RequestEngine.h"
@@ -43,7 +44,7 @@ class ListPageHandlerTest : public ::testing::Test {
             m_context, m_keeper, [] { return grabbing::LocalDate{2010, 6, 21}; },
             grabbing::PacingMemory(m_dir.path(), "http://127.0.0.1:1")) {
     m_context.stop.Clear();
-    m_settings.Edit([](settings::Settings& s) {
+    EditSettings(m_settings, [](settings::Settings& s) {
       s.publisherBlacklist = "seller";  // every task's publisher: no task gets as far as a request
       s.depositMin = "0";
       s.depositMax = "1000";
@@ -73,7 +74,7 @@ fake::TaskSpec Listing(const char* praise, const char* status = "等待任务接
 }
 
 TEST_F(ListPageHandlerTest, ACellWithTwoEnabledModesIsJudgedOnce) {
-  m_settings.Edit([](settings::Settings& s) {
+  EditSettings(m_settings, [](settings::Settings& s) {
     s.praiseNowText = true;
     s.praiseDay2Text = true;
     s.praiseDay1Text = true;
@@ -87,20 +88,20 @@ TEST_F(ListPageHandlerTest, ACellWithTwoEnabledModesIsJudgedOnce) {
 }
 
 TEST_F(ListPageHandlerTest, TasksThatDoNotWaitOrWhoseModeIsOffAreSkippedSilently) {
-  m_settings.Edit([](settings::Settings& s) { s.praiseNowNoText = true; });
+  EditSettings(m_settings, [](settings::Settings& s) { s.praiseNowNoText = true; });
   m_grabber.HandleListPage(fake::RenderListPage(
       {Listing("马上带字好评"), Listing("马上<b>不</b>带字好评", "已被接手"), Listing("3天后带字好评")}));
   EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(ListPageHandlerTest, AStatusWrittenInCapitalPIsNeverJudged) {
-  m_settings.Edit([](settings::Settings& s) { s.praiseNowText = true; });
+  EditSettings(m_settings, [](settings::Settings& s) { s.praiseNowText = true; });
   m_grabber.HandleListPage(ReadFixture("list_page_status_in_capital_P.html"));
   EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(ListPageHandlerTest, BlacklistNameThatStandsTwiceLogsTwice) {
-  m_settings.Edit([](settings::Settings& s) {
+  EditSettings(m_settings, [](settings::Settings& s) {
     s.praiseNowText = true;
     s.publisherBlacklist = G("seller，seller");
   });
@@ -110,7 +111,7 @@ TEST_F(ListPageHandlerTest, BlacklistNameThatStandsTwiceLogsTwice) {
 
 TEST_F(ListPageHandlerTest, BlacklistAndDailyLimitBothReportInThatOrder) {
   (void)m_history.Record("seller");
-  m_settings.Edit([](settings::Settings& s) {
+  EditSettings(m_settings, [](settings::Settings& s) {
     s.praiseNowText = true;
     s.autoFilter = true;
     s.perPublisherLimit = "1";
@@ -125,14 +126,14 @@ TEST_F(ListPageHandlerTest, BlacklistAndDailyLimitBothReportInThatOrder) {
 }
 
 TEST_F(ListPageHandlerTest, ARaisedStopEndsTheWalkBeforeTheNextTask) {
-  m_settings.Edit([](settings::Settings& s) { s.praiseNowText = true; });
+  EditSettings(m_settings, [](settings::Settings& s) { s.praiseNowText = true; });
   m_context.StopBecause(WorkEnd::StoppedByUser);
   m_grabber.HandleListPage(fake::RenderListPage({Listing("马上带字好评"), Listing("马上带字好评")}));
   EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(ListPageHandlerTest, ATaskSeenAgainWithTheSameVerdictWritesNothing) {
-  m_settings.Edit([](settings::Settings& s) { s.praiseNowText = true; });
+  EditSettings(m_settings, [](settings::Settings& s) { s.praiseNowText = true; });
   const std::string page = fake::RenderListPage({Listing("马上带字好评")});
   m_grabber.HandleListPage(page);
   ASSERT_EQ(Logs().size(), 2u);  // violet, then black
@@ -140,7 +141,7 @@ TEST_F(ListPageHandlerTest, ATaskSeenAgainWithTheSameVerdictWritesNothing) {
   EXPECT_EQ(Logs().size(), 2u);
 
   // Another verdict is news: off the blacklist but now below the deposit range.
-  m_settings.Edit([](settings::Settings& s) {
+  EditSettings(m_settings, [](settings::Settings& s) {
     s.publisherBlacklist.clear();
     s.depositMin = "100";
   });

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "EditSettings.h"
 #include "engine/Engine.h"
 #include "support/RecordingClockSetter.h"
 #include "support/RecordingEvents.h"
@@ -74,7 +75,7 @@ class StatisticsAndPacingTest : public ::testing::Test {
   // page, so that each page ends its streak; runs until a gap is learned and returns it.
   std::chrono::microseconds LearnAGap() {
     m_platform.SetThrottle({.requests = 2, .window = 25ms});
-    m_settings.Edit([](settings::Settings& s) {
+    EditSettings(m_settings, [](settings::Settings& s) {
       s.adaptivePacing = true;
       s.targetCount = "9";
     });
@@ -137,7 +138,7 @@ TEST_F(StatisticsAndPacingTest, TheRunsFiguresAreWhatThePlatformSaw) {
   m_platform.AddTask(task);
   task.publisher = "blocked";
   m_platform.AddTask(task);
-  m_settings.Edit([](settings::Settings& s) { s.publisherBlacklist = "blocked"; });
+  EditSettings(m_settings, [](settings::Settings& s) { s.publisherBlacklist = "blocked"; });
   m_engine->work().OnStartClicked();
   ASSERT_TRUE(m_events.WaitFor(
       [](const auto& calls) {
@@ -173,7 +174,7 @@ TEST_F(StatisticsAndPacingTest, TheRunsFiguresAreWhatThePlatformSaw) {
 
 TEST_F(StatisticsAndPacingTest, AdaptivePacingLearnsAGapOnceThePlatformThrottles) {
   m_platform.SetThrottle({.requests = 4, .window = 400ms});
-  m_settings.Edit([](settings::Settings& s) {
+  EditSettings(m_settings, [](settings::Settings& s) {
     s.adaptivePacing = true;
     s.targetCount = "9";
   });
@@ -198,7 +199,7 @@ TEST_F(StatisticsAndPacingTest, AdaptivePacingLearnsAGapOnceThePlatformThrottles
 
 TEST_F(StatisticsAndPacingTest, SmartPacingLearnsNothing) {
   m_platform.SetThrottle({.requests = 4, .window = 400ms});
-  m_settings.Edit([](settings::Settings& s) {
+  EditSettings(m_settings, [](settings::Settings& s) {
     s.adaptivePacing = false;
     s.targetCount = "9";
   });
@@ -229,7 +230,7 @@ TEST_F(StatisticsAndPacingTest, ASecondRunOfTheProgramStartsAtTheLearnedGap) {
 
 TEST_F(StatisticsAndPacingTest, AMemoryFileThatCannotBeReadIsSaidInOneNoticeLine) {
   std::filesystem::create_directory(m_dir.path() / "Pacing.ini");
-  m_settings.Edit([](settings::Settings& s) {
+  EditSettings(m_settings, [](settings::Settings& s) {
     s.adaptivePacing = true;
     s.targetCount = "9";
   });
@@ -249,7 +250,7 @@ TEST_F(StatisticsAndPacingTest, EveryThrottleAnswerCountsAsAThrottlePage) {
   m_platform.Script(zone0, fake::Answer::Html("", 429));
   m_platform.Script(zone0, fake::Answer::Html("", 503));
   m_platform.Script(zone0, fake::Answer::Throttle());
-  m_settings.Edit([](settings::Settings& s) { s.targetCount = "9"; });
+  EditSettings(m_settings, [](settings::Settings& s) { s.targetCount = "9"; });
   ASSERT_TRUE(RunUntil([&] { return m_platform.PendingScripts() == 0 && m_engine->StatisticsSnapshot().polls >= 6; }));
   const statistics::Snapshot s = m_engine->StatisticsSnapshot();
   EXPECT_EQ(s.throttlePages, 3u);
@@ -270,7 +271,7 @@ TEST_F(StatisticsAndPacingTest, AStopCountsThePollsThePlatformSaw) {
   slow.delay = 30s;
   const std::vector<Case> cases = {{"during the pause", fake::Answer::Throttle(), 1}, {"during an answer", slow, 0}};
   StartProgram(60s);
-  m_settings.Edit([](settings::Settings& s) { s.targetCount = "9"; });
+  EditSettings(m_settings, [](settings::Settings& s) { s.targetCount = "9"; });
   const std::string zone0 = fake::FakePlatform::ListTarget(1, 0, "2010621");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

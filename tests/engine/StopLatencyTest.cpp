@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "EditSettings.h"
 #include "EngineRun.h"
 #include "support/RawServer.h"
 #include "tools/fake-platform/FakePlatform.h"
@@ -141,7 +142,7 @@ TEST(FixedDelay, ADelayOfMoreThanAnHourIsRefusedWhenTheWorkStarts) {
   EXPECT_EQ(run.events().State(), WorkState::Idle);
 
   // Unticked, the box does not count.
-  run.settings().Edit([](settings::Settings& edited) { edited.delayEnabled = false; });
+  EditSettings(run.settings(), [](settings::Settings& edited) { edited.delayEnabled = false; });
   run.work().OnStartClicked();
   ASSERT_TRUE(platform.WaitForRequests(3, 5s));
   EXPECT_LT(run.StopAndTimeIt(), kPromptly);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "EditSettings.h"
 #include "grabbing/PublisherHistory.h"
 #include "http/RequestEngine.h"
 #include "support/RecordingClockSetter.h"
@@ -61,7 +62,7 @@ class WorkControlTest : public ::testing::Test {
     if (m_scanWaitsForStop) {
       while (!m_context.Stopped()) std::this_thread::sleep_for(1ms);
       m_requestAfterStop = true;
-      (void)m_requests.HttpRequest(m_context.platform.Url("taobaoshua.asp"));
+      (void)m_requests.Send(m_context.platform.Url("taobaoshua.asp")).body;
     }
   }
 
@@ -98,7 +99,7 @@ const std::string kLogin(fake::FakePlatform::kLoginTarget);
 const std::string kClock(fake::FakePlatform::kClockTarget);
 
 TEST_F(WorkControlTest, WrongUserNameShowsItsMessageAfterOneRequestAndReturnsToIdle) {
-  m_settings.Edit([](settings::Settings& s) { s.userName = G("nobody"); });
+  EditSettings(m_settings, [](settings::Settings& s) { s.userName = G("nobody"); });
   m_work.OnStartClicked();
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(m_platform.Requests().size(), 1u);
@@ -120,7 +121,7 @@ TEST_F(WorkControlTest, WrongUserNameShowsItsMessageAfterOneRequestAndReturnsToI
 }
 
 TEST_F(WorkControlTest, WrongPasswordShowsThePasswordMessage) {
-  m_settings.Edit([](settings::Settings& s) { s.password = G("guess"); });
+  EditSettings(m_settings, [](settings::Settings& s) { s.password = G("guess"); });
   m_work.OnStartClicked();
   ASSERT_TRUE(WaitIdle());
   const auto messages = m_events.CallsOf(Kind::Message);
@@ -130,7 +131,7 @@ TEST_F(WorkControlTest, WrongPasswordShowsThePasswordMessage) {
 }
 
 TEST_F(WorkControlTest, LoginBodyCarriesTheTrimmedEscapedNameAndPassword) {
-  m_settings.Edit([](settings::Settings& s) {
+  EditSettings(m_settings, [](settings::Settings& s) {
     s.userName = G(" 　张三 ");
     s.password = G("a b+c");
   });

@@ -59,7 +59,7 @@ TEST(TaskLine, JoinsTheFieldsWithTheLogsLabels) {
   EXPECT_EQ(AcceptedLine(t), G("姓名：张三 订单号：VK1 单保金额：50.00元 发布时间：2010-6-21 9:05:00\r\n"));
 }
 
-TEST(ListUrls, TheTwelveListPagesAndTheirEncodings) {
+TEST(ListUrls, TheTwelveListPages) {
   const std::string stamp = "2010621";
   const std::vector<std::vector<std::string>> expected = {
       {"taobaoList.asp?looklei=0&time=2010621", "taobaoList.asp?looklei=1", "taobaoList.asp?looklei=2",
@@ -71,7 +71,6 @@ TEST(ListUrls, TheTwelveListPagesAndTheirEncodings) {
   for (int area = 1; area <= 3; ++area) {
     for (int zone = 0; zone < 4; ++zone) {
       EXPECT_EQ(ListPath(area, zone, stamp), expected[area - 1][zone]) << area << "/" << zone;
-      EXPECT_EQ(IsUtf8ListPage(area, zone), zone == 3 && area != 1) << area << "/" << zone;
     }
   }
   EXPECT_EQ(ListPath(0, 0, stamp), "");

@@ -25,8 +25,8 @@ std::string ReadFixture(const std::string& name) {
 std::vector<TaskRecord> Walk(std::string_view page) {
   std::vector<TaskRecord> tasks;
   WalkCursors cursors;
-  while (auto task = CutNextTask(page, cursors)) {
-    tasks.push_back(*task);
+  while (auto task = CutNextTaskView(page, cursors)) {
+    tasks.push_back(task->ToRecord());
     if (tasks.size() > 100000) break;  // a walk that does not end fails below, not by hanging
   }
   return tasks;
@@ -104,7 +104,7 @@ TEST(ListPageParser, APageWithoutDepositMarkerHasNoTask) {
   for (const std::string& page : {std::string(), G("<html>系统拒绝您的大量请求，您刷新过快</html>"),
                                   std::string("list1 UserInfo.asp?uid=x' <p>")}) {
     WalkCursors cursors;
-    EXPECT_FALSE(CutNextTask(page, cursors).has_value());
+    EXPECT_FALSE(CutNextTaskView(page, cursors).has_value());
   }
 }
 
@@ -112,9 +112,9 @@ TEST(ListPageParser, DepositMarkerIsFoundOnlyOnCharacterBoundaries) {
   // "担保金给买方" behind one stray lead byte would be read as other characters.
   const std::string marker = G("担保金给买方");
   WalkCursors aligned;
-  EXPECT_TRUE(CutNextTask("x" + marker, aligned).has_value());
+  EXPECT_TRUE(CutNextTaskView("x" + marker, aligned).has_value());
   WalkCursors shifted;
-  EXPECT_FALSE(CutNextTask(std::string("\xB0") + marker, shifted).has_value());
+  EXPECT_FALSE(CutNextTaskView(std::string("\xB0") + marker, shifted).has_value());
 }
 
 // A page of deposit markers and nothing else made every task search the whole page

@@ -32,7 +32,7 @@ TEST(ListPageTemplate, EveryFieldComesBackFromThePlatformsMarkup) {
 
   std::vector<TaskRecord> tasks;
   WalkCursors cursors;
-  while (auto t = CutNextTask(page, cursors)) tasks.push_back(*t);
+  while (auto t = CutNextTaskView(page, cursors)) tasks.push_back(t->ToRecord());
   ASSERT_EQ(tasks.size(), 2u);
   EXPECT_EQ(tasks[0].orderNumber, "VK20100621");
   EXPECT_EQ(tasks[0].praiseText, G("马上<b>不</b>带字好评</p>\r\n"));

@@ -32,8 +32,8 @@ std::string Repeated(const std::string& piece, int times) {
 std::vector<TaskRecord> ProductWalk(std::string_view page) {
   std::vector<TaskRecord> tasks;
   WalkCursors cursors;
-  while (auto task = CutNextTask(page, cursors)) {
-    tasks.push_back(*task);
+  while (auto task = CutNextTaskView(page, cursors)) {
+    tasks.push_back(task->ToRecord());
     if (tasks.size() > page.size()) break;  // a walk that does not end fails the comparison, not by hanging
   }
   return tasks;

@@ -68,8 +68,8 @@ TEST_F(RequestEngineHttps, TrustedCertificateWorksWithCookiesOnOneKeptAliveConne
   options.timeout = 3000ms;
   options.caInfoFile = caFile.string();
   RequestEngine engine(options);
-  EXPECT_EQ(engine.HttpRequest(Url()), "secure page");
-  EXPECT_EQ(engine.HttpRequest(Url()), "secure page");
+  EXPECT_EQ(engine.Send(Url()).body, "secure page");
+  EXPECT_EQ(engine.Send(Url()).body, "secure page");
   std::lock_guard guard(mutex);
   ASSERT_EQ(cookies.size(), 2u);
   EXPECT_EQ(cookies[0], "");
@@ -81,7 +81,7 @@ TEST_F(RequestEngineHttps, CertificateNobodyVouchesForFailsTheCall) {
   RequestOptions options;
   options.timeout = 3000ms;  // the system's certificate store does not know our test certificate
   RequestEngine engine(options);
-  EXPECT_EQ(engine.HttpRequest(Url()), "");
+  EXPECT_EQ(engine.Send(Url()).body, "");
   // Said as what it is: the certificate is not trusted, and why.
   const HttpResult result = engine.Send(Url());
   EXPECT_EQ(result.failure, TransferFailure::UntrustedCertificate) << result.detail;

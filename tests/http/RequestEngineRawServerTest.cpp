@@ -73,7 +73,7 @@ TEST(RequestEngineRawWire, RequestLineCarriesTheUrlExactlyAsGiven) {
                                    std::string("/platform/../platform/./k.asp?a=?&b=?&n=\xD5\xC5%41"),
                                    std::string("/platform/\xD5\xC5.asp")}) {
     const std::string url = server.baseUrl() + target;
-    EXPECT_EQ(engine.HttpRequest(url), "ok") << target;
+    EXPECT_EQ(engine.Send(url).body, "ok") << target;
     const std::string head = server.head();
     EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET " + target + " HTTP/1.1");
     EXPECT_NE(head.find("\r\nReferer: " + url + "\r\n"), std::string::npos) << head;
@@ -88,7 +88,7 @@ TEST(RequestEngineRawWire, ProxyNamedInTheEnvironmentIsNotUsed) {
   const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
   for (const char* name : names) ::setenv(name, proxy.baseUrl().c_str(), 1);
   RequestEngine engine(ShortOptions(2000ms));
-  const std::string answer = engine.HttpRequest(platform.baseUrl() + "/platform/a.asp");
+  const std::string answer = engine.Send(platform.baseUrl() + "/platform/a.asp").body;
   for (const char* name : names) ::unsetenv(name);
   EXPECT_EQ(answer, "ok");
   EXPECT_EQ(proxy.connections(), 0);
@@ -97,7 +97,7 @@ TEST(RequestEngineRawWire, ProxyNamedInTheEnvironmentIsNotUsed) {
 TEST(RequestEngineRawWire, SpaceInTheUrlIsEscapedSoTheRequestLineHolds) {
   RecordingRawServer server;
   RequestEngine engine(ShortOptions(2000ms));
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/a b.asp?q=c d"), "ok");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/a b.asp?q=c d").body, "ok");
   const std::string head = server.head();
   EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET /platform/a%20b.asp?q=c%20d HTTP/1.1");
 }
@@ -106,7 +106,7 @@ TEST(RequestEngineRawWire, LongPostBodyGoesWithoutExpectOrChunking) {
   RecordingRawServer server;
   RequestEngine engine(ShortOptions(5000ms));
   const std::string body(2 * 1024 * 1024, 'x');  // past libcurl's 1 MiB "Expect: 100-continue" threshold
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/a.asp", "POST", "", body), "ok");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/a.asp", "POST", "", body).body, "ok");
   const std::string head = server.head();
   EXPECT_EQ(head.find("Expect"), std::string::npos) << head;
   EXPECT_EQ(head.find("Transfer-Encoding"), std::string::npos) << head;
@@ -123,7 +123,7 @@ TEST(RequestEngineBadServer, GarbageAnswerGivesEmpty) {
   ASSERT_TRUE(server.listening());
   RequestEngine engine(ShortOptions(2000ms));
   const auto start = Clock::now();
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
   EXPECT_LT(Clock::now() - start, 1500ms);
 }
 
@@ -134,7 +134,7 @@ TEST(RequestEngineBadServer, StalledServerGivesEmptyWithinTheTimeOut) {
   ASSERT_TRUE(server.listening());
   RequestEngine engine(ShortOptions(250ms));
   const auto start = Clock::now();
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 230ms);
   EXPECT_LT(took, 1500ms);
@@ -147,7 +147,7 @@ TEST(RequestEngineBadServer, ServerStallingInTheMiddleOfTheBodyGivesEmptyAtTheTi
   });
   RequestEngine engine(ShortOptions(250ms));
   const auto start = Clock::now();
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
   EXPECT_LT(Clock::now() - start, 1500ms);
 }
 
@@ -155,7 +155,7 @@ TEST(RequestEngineBadServer, ResetBeforeAnyAnswerGivesEmpty) {
   RawServer server([](int fd, const std::string&, const std::atomic<bool>&) { RawServer::Reset(fd); });
   RequestEngine engine(ShortOptions(2000ms));
   const auto start = Clock::now();
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
   EXPECT_LT(Clock::now() - start, 1500ms);
 }
 
@@ -165,7 +165,7 @@ TEST(RequestEngineBadServer, ReadFailureEndsTheBodyAtTheBytesReadSoFar) {
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n") + "only part");
   });
   RequestEngine engine(ShortOptions(2000ms));
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "only part");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "only part");
 }
 
 TEST(RequestEngineBadServer, NobodyAnsweringTheAddressGivesEmpty) {
@@ -175,10 +175,10 @@ TEST(RequestEngineBadServer, NobodyAnsweringTheAddressGivesEmpty) {
     port = std::stoi(gone.baseUrl().substr(gone.baseUrl().rfind(':') + 1));
   }
   RequestEngine engine(ShortOptions(2000ms));
-  EXPECT_EQ(engine.HttpRequest("http://127.0.0.1:" + std::to_string(port) + "/platform/x.asp"), "");
-  EXPECT_EQ(engine.HttpRequest("not a url at all"), "");
-  EXPECT_EQ(engine.HttpRequest(""), "");
-  EXPECT_EQ(engine.HttpRequest("ftp://127.0.0.1/x"), "");
+  EXPECT_EQ(engine.Send("http://127.0.0.1:" + std::to_string(port) + "/platform/x.asp").body, "");
+  EXPECT_EQ(engine.Send("not a url at all").body, "");
+  EXPECT_EQ(engine.Send("").body, "");
+  EXPECT_EQ(engine.Send("ftp://127.0.0.1/x").body, "");
 }
 
 TEST(RequestEngineBadServer, EndlessBodyWithoutLengthStopsAtTheCap) {
@@ -191,7 +191,7 @@ TEST(RequestEngineBadServer, EndlessBodyWithoutLengthStopsAtTheCap) {
   options.maxBodyBytes = 1024 * 1024;
   RequestEngine engine(options);
   const auto start = Clock::now();
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
   EXPECT_LT(Clock::now() - start, 3000ms);
 }
 
@@ -204,7 +204,7 @@ TEST(RequestEngineBadServer, HugeHeaderBlockGivesEmptyWithoutHarm) {
   });
   RequestEngine engine(ShortOptions(3000ms));
   const auto start = Clock::now();
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
   EXPECT_LT(Clock::now() - start, 3000ms);
 }
 
@@ -214,7 +214,7 @@ TEST(RequestEngineBadServer, SingleEnormousHeaderLineGivesEmpty) {
                                "\r\nContent-Length: 2\r\n\r\nok");
   });
   RequestEngine engine(ShortOptions(3000ms));
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
 }
 
 TEST(RequestEngineBadServer, SetCookieStormIsSurvivedAndBounded) {
@@ -239,8 +239,8 @@ TEST(RequestEngineBadServer, SetCookieStormIsSurvivedAndBounded) {
     }
   });
   RequestEngine engine(ShortOptions(3000ms));
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/a.asp"), "storm");
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/b.asp"), "calm");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/a.asp").body, "storm");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/b.asp").body, "calm");
   std::lock_guard guard(headMutex);
   // The HTTP layer keeps a bounded number of the storm's cookies and sends a bounded line.
   EXPECT_NE(lastHead.find("Cookie: storm"), std::string::npos);
@@ -253,7 +253,7 @@ TEST(RequestEngineBadServer, RedirectToAnotherSchemeIsRefused) {
     RawServer::SendAll(fd, Head("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n"));
   });
   RequestEngine engine(ShortOptions(2000ms));
-  EXPECT_EQ(engine.HttpRequest(server.baseUrl() + "/platform/x.asp"), "");
+  EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class RequestEngineWire : public ::testing::Test {
 
 TEST_F(RequestEngineWire, GetSendsExactlyTheBrowserHeaderLinesInOrder) {
   const std::string url = Url(kListTarget);
-  EXPECT_FALSE(engine.HttpRequest(url).empty());
+  EXPECT_FALSE(engine.Send(url).body.empty());
   const RecordedRequest request = Only();
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.target, kListTarget);
@@ -79,14 +79,14 @@ TEST_F(RequestEngineWire, GetSendsExactlyTheBrowserHeaderLinesInOrder) {
 
 TEST_F(RequestEngineWire, GetWrittenInLowerCaseIsSentAsWritten) {
   platform.Script("/platform/a.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp"), "get"), "ok");
+  EXPECT_EQ(engine.Send(Url("/platform/a.asp"), "get").body, "ok");
   EXPECT_EQ(Only().method, "get");
 }
 
 TEST_F(RequestEngineWire, PostWithBodyAddsContentLinesAfterAcceptLanguage) {
   const std::string url = Url("/platform/a.asp");
   platform.Script("/platform/a.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(url, "POST", "", "a=b"), "ok");
+  EXPECT_EQ(engine.Send(url, "POST", "", "a=b").body, "ok");
   const RecordedRequest request = Only();
   EXPECT_EQ(request.method, "POST");
   const std::vector<std::string> expected{HostLine(),
@@ -103,7 +103,7 @@ TEST_F(RequestEngineWire, PostWithBodyAddsContentLinesAfterAcceptLanguage) {
 TEST_F(RequestEngineWire, EmptyPostBodyGoesAsNoBodyWithOnlyTheHttpLayersZeroLength) {
   const std::string url = Url("/platform/a.asp");
   platform.Script("/platform/a.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(url, "POST"), "ok");
+  EXPECT_EQ(engine.Send(url, "POST").body, "ok");
   const RecordedRequest request = Only();
   // No Content-Type, no Expect, no Transfer-Encoding; "Content-Length: 0" as a browser
   // sends for a bodiless POST.
@@ -115,7 +115,7 @@ TEST_F(RequestEngineWire, EmptyPostBodyGoesAsNoBodyWithOnlyTheHttpLayersZeroLeng
 
 TEST_F(RequestEngineWire, LowerCasePostIsAcceptedAndSentAsWritten) {
   platform.Script("/platform/a.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp"), "post", "", "x=1&y=2"), "ok");
+  EXPECT_EQ(engine.Send(Url("/platform/a.asp"), "post", "", "x=1&y=2").body, "ok");
   const RecordedRequest request = Only();
   EXPECT_EQ(request.method, "post");
   EXPECT_EQ(request.body, "x=1&y=2");
@@ -124,17 +124,17 @@ TEST_F(RequestEngineWire, LowerCasePostIsAcceptedAndSentAsWritten) {
 
 TEST_F(RequestEngineWire, OtherMethodsSendNothingAndReturnEmpty) {
   for (const char* method : {"PUT", "DELETE", "HEAD", "POST ", "GETX"}) {
-    EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp"), method, "", "body"), "") << method;
+    EXPECT_EQ(engine.Send(Url("/platform/a.asp"), method, "", "body").body, "") << method;
   }
   // A request that does go out afterwards is the first the platform sees.
   platform.Script("/platform/b.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/b.asp")), "ok");
+  EXPECT_EQ(engine.Send(Url("/platform/b.asp")).body, "ok");
   EXPECT_EQ(Only().target, "/platform/b.asp");
 }
 
 TEST_F(RequestEngineWire, LowerCaseRefererLineReplacesTheDefaultReferer) {
   platform.Script("/platform/a.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp"), "GET", "referer: http://elsewhere/x\r\n"), "ok");
+  EXPECT_EQ(engine.Send(Url("/platform/a.asp"), "GET", "referer: http://elsewhere/x\r\n").body, "ok");
   const std::vector<std::string> expected{HostLine(), kUserAgentLine, "referer: http://elsewhere/x", kAcceptLine,
                                           "Accept-Language: zh-cn"};
   EXPECT_EQ(Only().headerLines, expected);
@@ -143,7 +143,7 @@ TEST_F(RequestEngineWire, LowerCaseRefererLineReplacesTheDefaultReferer) {
 TEST_F(RequestEngineWire, ExtraHeadersStandBeforeTheDefaultsAndAnExtraAcceptWins) {
   const std::string url = Url("/platform/a.asp");
   platform.Script("/platform/a.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(url, "POST", "X-One: 1\r\naccept: text/html\r\nX-Two: 2\r\n", "k=v"), "ok");
+  EXPECT_EQ(engine.Send(url, "POST", "X-One: 1\r\naccept: text/html\r\nX-Two: 2\r\n", "k=v").body, "ok");
   const std::vector<std::string> expected{HostLine(),
                                           kUserAgentLine,
                                           "X-One: 1",
@@ -160,7 +160,7 @@ TEST_F(RequestEngineWire, AcceptTextInsideAnotherHeaderKeepsLibcurlFromAddingIts
   // The presence test finds "Accept: " inside "X-Accept: ", so no Accept line is
   // added; the HTTP layer must not add "Accept: */*" in its place either.
   platform.Script("/platform/a.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp"), "GET", "X-Accept: 1\r\n"), "ok");
+  EXPECT_EQ(engine.Send(Url("/platform/a.asp"), "GET", "X-Accept: 1\r\n").body, "ok");
   const RecordedRequest request = Only();
   EXPECT_FALSE(request.HasHeader("Accept"));
   EXPECT_EQ(request.Header("X-Accept"), "1");
@@ -168,7 +168,7 @@ TEST_F(RequestEngineWire, AcceptTextInsideAnotherHeaderKeepsLibcurlFromAddingIts
 
 TEST_F(RequestEngineWire, GetGivenABodySendsNone) {
   platform.Script("/platform/a.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp"), "GET", "", "zzz"), "ok");
+  EXPECT_EQ(engine.Send(Url("/platform/a.asp"), "GET", "", "zzz").body, "ok");
   const RecordedRequest request = Only();
   EXPECT_EQ(request.body, "");
   EXPECT_FALSE(request.HasHeader("Content-Length"));
@@ -179,15 +179,15 @@ TEST_F(RequestEngineWire, GetGivenABodySendsNone) {
 TEST_F(RequestEngineWire, BodyComesBackAsRawBytesWhateverTheStatusOrEncoding) {
   std::string bytes("\x00\x01\xD5\xC5\r\n\xFF tail", 12);
   platform.Script("/platform/missing.asp", Page(bytes, {"Content-Encoding: gzip"}, 404));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/missing.asp")), bytes);
+  EXPECT_EQ(engine.Send(Url("/platform/missing.asp")).body, bytes);
   EXPECT_FALSE(Only().HasHeader("Accept-Encoding"));
 }
 
 TEST_F(RequestEngineWire, SequentialCallsReuseOneKeptAliveConnection) {
-  EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty());
-  EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty());
+  EXPECT_FALSE(engine.Send(Url(kListTarget)).body.empty());
+  EXPECT_FALSE(engine.Send(Url(kListTarget)).body.empty());
   // Also when the next call comes from another thread (the login on one, the scan on another).
-  std::thread([&] { EXPECT_FALSE(engine.HttpRequest(Url(kListTarget), "POST", "", "a=1").empty()); }).join();
+  std::thread([&] { EXPECT_FALSE(engine.Send(Url(kListTarget), "POST", "", "a=1").body.empty()); }).join();
   const auto requests = platform.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].connectionId, requests[1].connectionId);
@@ -195,10 +195,10 @@ TEST_F(RequestEngineWire, SequentialCallsReuseOneKeptAliveConnection) {
 }
 
 TEST_F(RequestEngineWire, ConnectionClosedByTheServerIsReplacedTransparently) {
-  EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty());
+  EXPECT_FALSE(engine.Send(Url(kListTarget)).body.empty());
   platform.Script("/platform/bye.asp", Page("bye", {"Connection: close"}));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/bye.asp")), "bye");
-  EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty());
+  EXPECT_EQ(engine.Send(Url("/platform/bye.asp")).body, "bye");
+  EXPECT_FALSE(engine.Send(Url(kListTarget)).body.empty());
   const auto requests = platform.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_NE(requests[1].connectionId, requests[2].connectionId);
@@ -206,12 +206,12 @@ TEST_F(RequestEngineWire, ConnectionClosedByTheServerIsReplacedTransparently) {
 
 TEST_F(RequestEngineWire, CookieWithPathGoesBackOnMatchingRequestsOnly) {
   platform.Script("/platform/login.asp", Page("in", {"Set-Cookie: sid=abc; path=/platform/"}));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/login.asp"), "POST", "", "u=1"), "in");
+  EXPECT_EQ(engine.Send(Url("/platform/login.asp"), "POST", "", "u=1").body, "in");
   platform.Script("/platform/next.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/next.asp")), "ok");
+  EXPECT_EQ(engine.Send(Url("/platform/next.asp")).body, "ok");
   EXPECT_EQ(LastCookie(), "sid=abc");
   platform.Script("/elsewhere.asp", Page("ok"));
-  EXPECT_EQ(engine.HttpRequest(Url("/elsewhere.asp")), "ok");
+  EXPECT_EQ(engine.Send(Url("/elsewhere.asp")).body, "ok");
   EXPECT_EQ(LastCookie(), "");
 }
 
@@ -219,7 +219,7 @@ TEST_F(RequestEngineWire, RedirectIsFollowedAndItsCookieStored) {
   platform.Script("/platform/go.asp",
                   Page("moved", {"Location: /platform/there.asp", "Set-Cookie: hop=1; path=/"}, 302));
   platform.Script("/platform/there.asp", Page("arrived"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/go.asp")), "arrived");
+  EXPECT_EQ(engine.Send(Url("/platform/go.asp")).body, "arrived");
   const auto requests = platform.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].target, "/platform/there.asp");
@@ -230,7 +230,7 @@ TEST_F(RequestEngineWire, RedirectIsFollowedAndItsCookieStored) {
 TEST_F(RequestEngineWire, PostAnswered302GoesOnAsGetWithoutTheContentLines) {
   platform.Script("/platform/login.asp", Page("", {"Location: /platform/home.asp"}, 302));
   platform.Script("/platform/home.asp", Page("home"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/login.asp"), "post", "", "u=1&p=2"), "home");
+  EXPECT_EQ(engine.Send(Url("/platform/login.asp"), "post", "", "u=1&p=2").body, "home");
   const auto requests = platform.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, "post");
@@ -243,7 +243,7 @@ TEST_F(RequestEngineWire, PostAnswered302GoesOnAsGetWithoutTheContentLines) {
 TEST_F(RequestEngineWire, PostAnswered307IsRepeatedWithItsBody) {
   platform.Script("/platform/a.asp", Page("", {"Location: /platform/b.asp"}, 307));
   platform.Script("/platform/b.asp", Page("b"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp"), "post", "", "k=v"), "b");
+  EXPECT_EQ(engine.Send(Url("/platform/a.asp"), "post", "", "k=v").body, "b");
   const auto requests = platform.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].method, "post");
@@ -252,7 +252,7 @@ TEST_F(RequestEngineWire, PostAnswered307IsRepeatedWithItsBody) {
 
 TEST_F(RequestEngineWire, EndlessRedirectsEndEmpty) {
   for (int i = 0; i < 40; ++i) platform.Script("/platform/loop.asp", Page("", {"Location: /platform/loop.asp"}, 302));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/loop.asp")), "");
+  EXPECT_EQ(engine.Send(Url("/platform/loop.asp")).body, "");
   EXPECT_LE(platform.Requests().size(), 31u);
 }
 
@@ -261,7 +261,7 @@ TEST_F(RequestEngineWire, ARedirectChainEndsAfterFiveHops) {
     platform.Script("/platform/hop" + std::to_string(i) + ".asp",
                     Page("", {"Location: /platform/hop" + std::to_string(i + 1) + ".asp"}, 302));
   }
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/hop0.asp"), "POST", "", "u=1"), "");
+  EXPECT_EQ(engine.Send(Url("/platform/hop0.asp"), "POST", "", "u=1").body, "");
   EXPECT_EQ(platform.Requests().size(), 6u);  // the request and five redirects followed
 }
 
@@ -284,7 +284,7 @@ class CookieEmptying : public RequestEngineWire {
                     Page("set", {"Set-Cookie: sess=1; path=/platform/",
                                  "Set-Cookie: kept=2; expires=Wed, 01 Jan 2031 00:00:00 GMT; path=/",
                                  "Set-Cookie: other=3; Max-Age=86400; HttpOnly"}));
-    ASSERT_EQ(engine.HttpRequest(Url("/platform/set.asp")), "set");
+    ASSERT_EQ(engine.Send(Url("/platform/set.asp")).body, "set");
     Probe();
     // libcurl sends the longer cookie paths first: /platform, /platform/, /.
     ASSERT_EQ(LastCookie(), "other=3; sess=1; kept=2");
@@ -293,7 +293,7 @@ class CookieEmptying : public RequestEngineWire {
   // Asks for a page below /platform/, where every cookie above applies.
   void Probe() {
     platform.Script("/platform/probe.asp", Page("probe"));
-    ASSERT_EQ(engine.HttpRequest(Url("/platform/probe.asp")), "probe");
+    ASSERT_EQ(engine.Send(Url("/platform/probe.asp")).body, "probe");
   }
 };
 
@@ -309,7 +309,7 @@ TEST_F(CookieEmptying, DeleteStoredCookiesDropsOnlyPersistentCookies) {
   EXPECT_EQ(LastCookie(), "sess=1");
   // The session cookie kept its path: it still does not go outside /platform/.
   platform.Script("/root.asp", Page("root"));
-  ASSERT_EQ(engine.HttpRequest(Url("/root.asp")), "root");
+  ASSERT_EQ(engine.Send(Url("/root.asp")).body, "root");
   EXPECT_EQ(LastCookie(), "");
 }
 
@@ -320,7 +320,7 @@ TEST_F(CookieEmptying, BothTogetherEmptyTheStoreAsStartDoes) {
   EXPECT_EQ(LastCookie(), "");
   // The store still learns afterwards.
   platform.Script("/platform/again.asp", Page("again", {"Set-Cookie: fresh=4; path=/"}));
-  ASSERT_EQ(engine.HttpRequest(Url("/platform/again.asp")), "again");
+  ASSERT_EQ(engine.Send(Url("/platform/again.asp")).body, "again");
   Probe();
   EXPECT_EQ(LastCookie(), "fresh=4");
 }
@@ -340,33 +340,33 @@ TEST_F(RequestEngineWire, TimeOutReturnsEmptyAndTheLateAnswerReachesNoCall) {
   slow.delay = 5000ms;  // cut short when the platform stops at the end of the test
   platform.Script("/platform/slow.asp", slow);
   const auto start = Clock::now();
-  EXPECT_EQ(quick.HttpRequest(Url("/platform/slow.asp")), "");
+  EXPECT_EQ(quick.Send(Url("/platform/slow.asp")).body, "");
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 280ms);
   EXPECT_LT(took, 1500ms);  // the time-out, with room for a loaded machine
   // The next call gets its own answer, not the late one.
   platform.Script("/platform/next.asp", Page("mine"));
-  EXPECT_EQ(quick.HttpRequest(Url("/platform/next.asp")), "mine");
+  EXPECT_EQ(quick.Send(Url("/platform/next.asp")).body, "mine");
 }
 
 TEST_F(RequestEngineWire, ConnectionClosedWithoutAnswerGivesEmpty) {
   platform.Script("/platform/a.asp", Answer::Empty());
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/a.asp")), "");
+  EXPECT_EQ(engine.Send(Url("/platform/a.asp")).body, "");
   platform.Script("/platform/b.asp", Page("b"));
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/b.asp")), "b");
+  EXPECT_EQ(engine.Send(Url("/platform/b.asp")).body, "b");
 }
 
 TEST_F(RequestEngineWire, AnAnswerDroppedOnAKeptAliveConnectionIsNotSentAgain) {
   // An accept whose answer never comes must stay one request: a second one could take a
   // second task, and the caller relies on the empty reply to log in again.
-  EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty());
+  EXPECT_FALSE(engine.Send(Url(kListTarget)).body.empty());
   platform.Script("/platform/pjieshou.asp?id=1", Answer::Empty());
-  EXPECT_EQ(engine.HttpRequest(Url("/platform/pjieshou.asp?id=1"), "POST", "", "thexiaohao=x"), "");
+  EXPECT_EQ(engine.Send(Url("/platform/pjieshou.asp?id=1"), "POST", "", "thexiaohao=x").body, "");
   const auto requests = platform.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].connectionId, requests[1].connectionId);
   // The next call simply opens a new connection.
-  EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty());
+  EXPECT_FALSE(engine.Send(Url(kListTarget)).body.empty());
   EXPECT_EQ(platform.Requests().size(), 3u);
 }
 
@@ -375,14 +375,14 @@ TEST_F(RequestEngineWire, BodyOverTheCapFailsTheCall) {
   options.maxBodyBytes = 1000;
   RequestEngine capped(options);
   platform.Script("/platform/exact.asp", Page(std::string(1000, 'a')));
-  EXPECT_EQ(capped.HttpRequest(Url("/platform/exact.asp")).size(), 1000u);
+  EXPECT_EQ(capped.Send(Url("/platform/exact.asp")).body.size(), 1000u);
   platform.Script("/platform/over.asp", Page(std::string(1001, 'a')));
-  EXPECT_EQ(capped.HttpRequest(Url("/platform/over.asp")), "");
+  EXPECT_EQ(capped.Send(Url("/platform/over.asp")).body, "");
 }
 
 TEST_F(RequestEngineWire, ConcurrentCallsFromSeveralThreadsShareOneCookieStore) {
   platform.Script("/platform/login.asp", Page("in", {"Set-Cookie: ASPSESSIONID=xyz; path=/"}));
-  ASSERT_EQ(engine.HttpRequest(Url("/platform/login.asp"), "POST", "", "u=1"), "in");
+  ASSERT_EQ(engine.Send(Url("/platform/login.asp"), "POST", "", "u=1").body, "in");
   platform.ClearRequests();
 
   constexpr int kThreads = 4;
@@ -393,8 +393,8 @@ TEST_F(RequestEngineWire, ConcurrentCallsFromSeveralThreadsShareOneCookieStore) 
     threads.emplace_back([&, t] {
       for (int i = 0; i < kCallsEach; ++i) {
         const bool post = (i % 2) == 1;
-        const std::string page = engine.HttpRequest(Url(kListTarget), post ? "POST" : "GET", "",
-                                                    post ? "t=" + std::to_string(t) : std::string{});
+        const std::string page = engine.Send(Url(kListTarget), post ? "POST" : "GET", "",
+                                                    post ? "t=" + std::to_string(t) : std::string{}).body;
         if (!page.empty()) ++answered;
       }
     });
@@ -408,8 +408,8 @@ TEST_F(RequestEngineWire, ConcurrentCallsFromSeveralThreadsShareOneCookieStore) 
 
 TEST_F(RequestEngineWire, CookieLearnedOnOneThreadIsSentFromAnother) {
   platform.Script("/platform/login.asp", Page("in", {"Set-Cookie: who=me; path=/"}));
-  std::thread([&] { EXPECT_EQ(engine.HttpRequest(Url("/platform/login.asp")), "in"); }).join();
-  std::thread([&] { EXPECT_FALSE(engine.HttpRequest(Url(kListTarget)).empty()); }).join();
+  std::thread([&] { EXPECT_EQ(engine.Send(Url("/platform/login.asp")).body, "in"); }).join();
+  std::thread([&] { EXPECT_FALSE(engine.Send(Url(kListTarget)).body.empty()); }).join();
   EXPECT_EQ(LastCookie(), "who=me");
 }
 
@@ -425,7 +425,7 @@ TEST_F(RequestEngineWire, EmptyingWhileOtherThreadsRequestStaysConsistent) {
         platform.Script(target, Page("c", {"Set-Cookie: c" + std::to_string(t) + "=" + std::to_string(i) +
                                            "; path=/", "Set-Cookie: p" + std::to_string(t) +
                                            "=1; Max-Age=600; path=/"}));
-        EXPECT_EQ(engine.HttpRequest(Url(target)), "c");
+        EXPECT_EQ(engine.Send(Url(target)).body, "c");
       }
     });
   }
@@ -442,7 +442,7 @@ TEST_F(RequestEngineWire, EmptyingWhileOtherThreadsRequestStaysConsistent) {
   engine.ResetCookieSession();
   engine.DeleteStoredCookies();
   platform.Script("/platform/probe.asp", Page("p"));
-  ASSERT_EQ(engine.HttpRequest(Url("/platform/probe.asp")), "p");
+  ASSERT_EQ(engine.Send(Url("/platform/probe.asp")).body, "p");
   EXPECT_EQ(LastCookie(), "");
 }
 

@@ -135,8 +135,8 @@ TEST_F(PaymentConfirmationTest, ConfirmsTheFakePlatformsWonTasks) {
   const int id = m_platform.AddTask(listing);
   const auto task = m_platform.Tasks().front();
   ASSERT_EQ(task.id, id);
-  EXPECT_NE(m_requests.HttpRequest(m_platform.baseUrl() + "/platform/" + task.listing.acceptPath, "POST", {},
-                                   "thexiaohao=" + G("小号甲")),
+  EXPECT_NE(m_requests.Send(m_platform.baseUrl() + "/platform/" + task.listing.acceptPath, "POST", {},
+                                   "thexiaohao=" + G("小号甲")).body,
             "");
   ASSERT_EQ(m_platform.WonTaskIds().size(), 1u);
   const std::string answer = Confirm();

@@ -32,32 +32,40 @@ const std::string kSavedByOlderProgram =
 class AdvancedSettingsTest : public ::testing::Test {
  protected:
   std::filesystem::path File() const { return m_dir.path() / "Configuration.dll"; }
+  // The section as a load of the settings file reads it.
+  AdvancedSettings Read() const { return ReadAdvancedSettings(IniFile::Load(File())); }
+  // The section alone into the file, as a save of "保存配置" writes it beside the page.
+  FileResult Store(const AdvancedSettings& settings) const {
+    IniFileUpdate update(File());
+    WriteAdvancedSettings(update, settings);
+    return update.Store();
+  }
   velkor::testing::TempDir m_dir;
 };
 
 TEST_F(AdvancedSettingsTest, AMissingFileOrSectionReadsAsTheDefault) {
   const AdvancedSettings byDefault{.adaptivePacing = true, .adaptivePacingInFile = false};
   EXPECT_EQ(AdvancedSettings{}, byDefault);
-  EXPECT_EQ(LoadAdvancedSettings(File()), byDefault);
+  EXPECT_EQ(Read(), byDefault);
   WriteBytes(File(), kSavedByOlderProgram);
-  EXPECT_EQ(LoadAdvancedSettings(File()), byDefault);
+  EXPECT_EQ(Read(), byDefault);
   EXPECT_TRUE(LoadSettings(File()).adaptivePacing);
   // The key counts only in its own section.
   WriteBytes(File(), kSavedByOlderProgram + G("自适应刷新=假\r\n[其他]\r\n自适应刷新=假\r\n"));
-  EXPECT_EQ(LoadAdvancedSettings(File()), byDefault);
+  EXPECT_EQ(Read(), byDefault);
   EXPECT_TRUE(LoadSettings(File()).adaptivePacing);
 }
 
 TEST_F(AdvancedSettingsTest, RoundTripAddsTheSectionAndLeavesTheRestAsItWas) {
   WriteBytes(File(), kSavedByOlderProgram);
 
-  ASSERT_TRUE(SaveAdvancedSettings(File(), {.adaptivePacing = false}));
+  ASSERT_TRUE(Store({.adaptivePacing = false}));
   EXPECT_EQ(ReadBytes(File()), kSavedByOlderProgram + G("[高级]\r\n自适应刷新=假\r\n"));
-  EXPECT_EQ(LoadAdvancedSettings(File()), (AdvancedSettings{.adaptivePacing = false, .adaptivePacingInFile = true}));
+  EXPECT_EQ(Read(), (AdvancedSettings{.adaptivePacing = false, .adaptivePacingInFile = true}));
 
-  ASSERT_TRUE(SaveAdvancedSettings(File(), {.adaptivePacing = true}));
+  ASSERT_TRUE(Store({.adaptivePacing = true}));
   EXPECT_EQ(ReadBytes(File()), kSavedByOlderProgram + G("[高级]\r\n自适应刷新=真\r\n"));
-  EXPECT_EQ(LoadAdvancedSettings(File()), (AdvancedSettings{.adaptivePacing = true, .adaptivePacingInFile = true}));
+  EXPECT_EQ(Read(), (AdvancedSettings{.adaptivePacing = true, .adaptivePacingInFile = true}));
 
   // The page's settings read as before.
   const Settings page = LoadSettings(File());
@@ -92,7 +100,7 @@ TEST_F(AdvancedSettingsTest, SavingThePageWritesTheSectionOnlyOnceItLeftTheDefau
   ASSERT_TRUE(SaveSettings(File(), page).written);
   EXPECT_NE(ReadBytes(File()).find(G("[高级]\r\n自适应刷新=真\r\n")), std::string::npos);
   EXPECT_TRUE(LoadSettings(File()).adaptivePacing);
-  EXPECT_TRUE(LoadAdvancedSettings(File()).adaptivePacingInFile);
+  EXPECT_TRUE(Read().adaptivePacingInFile);
 }
 
 TEST_F(AdvancedSettingsTest, GoesIntoTheSameStoreAsOtherWrites) {
@@ -102,7 +110,7 @@ TEST_F(AdvancedSettingsTest, GoesIntoTheSameStoreAsOtherWrites) {
   WriteAdvancedSettings(update, {.adaptivePacing = false});
   EXPECT_EQ(ReadBytes(File()), kSavedByOlderProgram);  // nothing stored yet
   ASSERT_TRUE(update.Store());
-  EXPECT_FALSE(LoadAdvancedSettings(File()).adaptivePacing);
+  EXPECT_FALSE(Read().adaptivePacing);
   EXPECT_EQ(LoadSettings(File()).targetCount, "7");
 }
 
@@ -129,11 +137,11 @@ TEST_F(AdvancedSettingsTest, OnlyTheTextTrueIsTrue) {
 
 TEST_F(AdvancedSettingsTest, AFileThatCannotBeReadIsNotReplaced) {
   std::filesystem::create_directory(File());  // a directory where the file should be
-  const FileResult result = SaveAdvancedSettings(File(), {.adaptivePacing = false});
+  const FileResult result = Store({.adaptivePacing = false});
   EXPECT_FALSE(result);
   EXPECT_FALSE(result.error.empty());
   EXPECT_TRUE(std::filesystem::is_directory(File()));
-  EXPECT_EQ(LoadAdvancedSettings(File()), AdvancedSettings{});
+  EXPECT_EQ(Read(), AdvancedSettings{});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GbkLiterals.h"
+#include "IniKeys.h"
 #include "support/TempDir.h"
 
 namespace velkor::settings {
@@ -26,7 +27,7 @@ std::string ReadKey(const IniFile& ini, std::string_view utf8Key) { return ini.R
 
 TEST(IniFileRead, MissingFileSectionOrKeyReadsEmpty) {
   velkor::testing::TempDir dir;
-  EXPECT_EQ(ReadProfileString(dir.path() / "absent.ini", kSection, G("用户名")), "");
+  EXPECT_EQ(testing::ReadKey(dir.path() / "absent.ini", kSection, G("用户名")), "");
   const IniFile ini(G("[其他]\r\n用户名=x\r\n[保存配置]\r\n密码=y\r\n"));
   EXPECT_EQ(ini.Read(G("没有"), G("用户名")), "");
   EXPECT_EQ(ReadKey(ini, "用户名"), "");  // only in another section
@@ -129,7 +130,7 @@ TEST(IniFileRead, Utf16FileIsNotMistakenForItsText) {
   EXPECT_EQ(ReadKey(ini, "用户名"), "");
 }
 
-TEST(IniFileRead, HugeLinesAndOddBytesNeverCrash) {
+TEST(IniFileRead, HugeLinesOddBytesAndCutFilesReadWhatTheyHold) {
   std::string bytes = "[s]\r\nk=" + std::string(3 << 20, 'v') + "\r\n";
   bytes += std::string(1 << 20, '[') + "\r\n" + std::string(1 << 20, '\0') + "=\r\n";
   bytes += "=\r\n[\r\n]\r\n[]\r\n[[]]\r\n\r\r\r\n\x1A\r\n";
@@ -138,10 +139,14 @@ TEST(IniFileRead, HugeLinesAndOddBytesNeverCrash) {
   EXPECT_EQ(ini.Read("s", "x"), "");
   EXPECT_EQ(ini.Read("", ""), "");
   EXPECT_EQ(ini.Read("[", "k"), "");
-  for (const std::string& tail : {std::string("["), std::string("[s"), std::string("k="), std::string("\xB1"),
-                                  std::string("[\xB1"), std::string("k=\""), std::string("\r")}) {
-    const IniFile shortFile("[s]\r\n" + tail);
-    EXPECT_NO_FATAL_FAILURE((void)shortFile.Read("s", "k"));
+  // A file cut off anywhere reads what it holds up to the cut.
+  struct Cut {
+    std::string tail;  // after "[s]\r\n"
+    std::string value;
+  };
+  for (const Cut& c : {Cut{"[", ""}, Cut{"[s", ""}, Cut{"k=", ""}, Cut{"k=v", "v"}, Cut{"k=\xB1", "\xB1"},
+                       Cut{"\xB1", ""}, Cut{"[\xB1", ""}, Cut{"k=\"", "\""}, Cut{"\r", ""}, Cut{"k=v\r\n[", "v"}}) {
+    EXPECT_EQ(IniFile("[s]\r\n" + c.tail).Read("s", "k"), c.value) << ::testing::PrintToString(c.tail);
   }
 }
 
@@ -149,7 +154,7 @@ TEST(IniFileRead, UnreadableFileReadsEmpty) {
   velkor::testing::TempDir dir;
   // A directory in the file's place.
   std::filesystem::create_directory(dir.path() / "Configuration.dll");
-  EXPECT_EQ(ReadProfileString(dir.path() / "Configuration.dll", "s", "k"), "");
+  EXPECT_EQ(testing::ReadKey(dir.path() / "Configuration.dll", "s", "k"), "");
 }
 
 // ---- writing ----
@@ -157,9 +162,9 @@ TEST(IniFileRead, UnreadableFileReadsEmpty) {
 TEST(IniFileWrite, CreatesFileAndSectionWithCrLfLines) {
   velkor::testing::TempDir dir;
   const auto file = dir.path() / "new.ini";
-  ASSERT_TRUE(WriteProfileString(file, kSection, G("用户名"), G("张三")));
+  ASSERT_TRUE(testing::StoreOneKey(file, kSection, G("用户名"), G("张三")));
   EXPECT_EQ(ReadBytes(file), G("[保存配置]\r\n用户名=张三\r\n"));
-  ASSERT_TRUE(WriteProfileString(file, kSection, G("密码"), "pw"));
+  ASSERT_TRUE(testing::StoreOneKey(file, kSection, G("密码"), "pw"));
   EXPECT_EQ(ReadBytes(file), G("[保存配置]\r\n用户名=张三\r\n密码=pw\r\n"));
 }
 
@@ -265,7 +270,7 @@ TEST(IniFileUpdate, BatchStoreEqualsSequentialWrites) {
       WriteBytes(one, ReadBytes(Fixture(name)));
       WriteBytes(batch, ReadBytes(Fixture(name)));
     }
-    for (const auto& [key, value] : writes) ASSERT_TRUE(WriteProfileString(one, kSection, key, value));
+    for (const auto& [key, value] : writes) ASSERT_TRUE(testing::StoreOneKey(one, kSection, key, value));
     IniFileUpdate update(batch);
     for (const auto& [key, value] : writes) update.Write(kSection, key, value);
     ASSERT_TRUE(update.Store());
@@ -305,7 +310,7 @@ TEST(IniFileUpdate, ARefusedWriteStoresNothing) {
   EXPECT_EQ(stored.error, "配置项“过滤内容”含有换行，不能写入配置文件");
   EXPECT_EQ(ReadBytes(file), before);
 
-  const FileResult one = WriteProfileString(file, kSection, G("过滤内容"), "a\nb");
+  const FileResult one = testing::StoreOneKey(file, kSection, G("过滤内容"), "a\nb");
   EXPECT_FALSE(one);
   EXPECT_EQ(ReadBytes(file), before);
 }

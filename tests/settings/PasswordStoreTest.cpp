@@ -19,6 +19,7 @@
 #include "settings/SettingsFile.h"
 #include "FakeSecretService.h"
 #include "GbkLiterals.h"
+#include "IniKeys.h"
 #include "support/PrivateBus.h"
 #include "support/TempDir.h"
 
@@ -178,7 +179,7 @@ TEST(SecretServicePasswordStore, KeepsAndFindsPasswordsInARunningService) {
     s.takerAccount = "taker";
     const SaveResult saved = SaveSettings(file, s, store);
     if (!saved.written || saved.passwordInFile) return 20;
-    if (ReadProfileString(file, gbk::kSection, G("密码")) != "") return 21;
+    if (testing::ReadKey(file, gbk::kSection, G("密码")) != "") return 21;
     if (LoadSettings(file, store).password != G("新密码")) return 22;
     return 0;
   });

@@ -13,6 +13,7 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
 #include "GbkLiterals.h"
+#include "IniKeys.h"
 #include "support/TempDir.h"
 
 namespace velkor::settings {
@@ -130,7 +131,7 @@ TEST_F(SettingsFileTest, NothingSelectedIsStoredAsMinusOne) {
   Settings s = AllFieldsExample();
   s.shopArea = -1;
   ASSERT_TRUE(SaveSettings(File(), s).written);
-  EXPECT_EQ(ReadProfileString(File(), gbk::kSection, G("店铺")), "-1");
+  EXPECT_EQ(testing::ReadKey(File(), gbk::kSection, G("店铺")), "-1");
   EXPECT_EQ(LoadSettings(File()).shopArea, -1);
 }
 
@@ -247,30 +248,29 @@ TEST_F(SettingsFileTest, AFileOfTheEarlierVersionLoadsUnchanged) {
   EXPECT_EQ(ReadBytes(File()), ReadBytes(Fixture("config_saved_by_version_3.ini")));
 }
 
-TEST_F(SettingsFileTest, LowerDepositEmptyWarnsThenSavesWithItEmpty) {
-  Settings s = AllFieldsExample();
-  s.depositMin = "";
-  const SaveResult result = SaveSettings(File(), s);
-  EXPECT_TRUE(result.written);
-  EXPECT_EQ(result.messages, (std::vector<MessageBoxText>{Box("请设置担保金最小单位！"), kSaved}));
-  EXPECT_NE(ReadBytes(File()).find(G("\r\n担保金大于=\r\n担保金小于=200\r\n")), std::string::npos);
-}
-
-TEST_F(SettingsFileTest, UpperDepositEmptyWarnsThenSaves) {
-  Settings s = AllFieldsExample();
-  s.depositMax = "";
-  const SaveResult result = SaveSettings(File(), s);
-  EXPECT_TRUE(result.written);
-  EXPECT_EQ(result.messages, (std::vector<MessageBoxText>{Box("请设置担保金最大单位！"), kSaved}));
-}
-
-TEST_F(SettingsFileTest, BothDepositBoundsEmptyShowOnlyTheFirstWarning) {
-  Settings s = AllFieldsExample();
-  s.depositMin = "";
-  s.depositMax = "";
-  const SaveResult result = SaveSettings(File(), s);
-  EXPECT_TRUE(result.written);
-  EXPECT_EQ(result.messages, (std::vector<MessageBoxText>{Box("请设置担保金最小单位！"), kSaved}));
+// An empty deposit bound warns, yet the page is saved with it empty; with both empty only
+// the lower bound's box shows.
+TEST_F(SettingsFileTest, AnEmptyDepositBoundWarnsThenIsSavedEmpty) {
+  struct Case {
+    const char* depositMin;
+    const char* depositMax;
+    const char* warning;
+    const char* storedLines;  // UTF-8
+  };
+  for (const Case& c : {Case{"", "200", "请设置担保金最小单位！", "\r\n担保金大于=\r\n担保金小于=200\r\n"},
+                        Case{"10", "", "请设置担保金最大单位！", "\r\n担保金大于=10\r\n担保金小于=\r\n"},
+                        Case{"", "", "请设置担保金最小单位！", "\r\n担保金大于=\r\n担保金小于=\r\n"}}) {
+    SCOPED_TRACE(std::string(c.depositMin) + "|" + c.depositMax);
+    std::filesystem::remove(File());
+    Settings s = AllFieldsExample();
+    s.depositMin = c.depositMin;
+    s.depositMax = c.depositMax;
+    const SaveResult result = SaveSettings(File(), s);
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(result.messages, (std::vector<MessageBoxText>{Box(c.warning), kSaved}));
+    EXPECT_NE(ReadBytes(File()).find(G(c.storedLines)), std::string::npos);
+    EXPECT_EQ(LoadSettings(File()), s);
+  }
 }
 
 // A blacklist the file could only give back cut short is refused; one written into the
@@ -285,7 +285,7 @@ TEST_F(SettingsFileTest, LongBlacklistIsRefusedAndOneInTheFileIsReadBackCutTo102
                                                               std::to_string(s.publisherBlacklist.size()) +
                                                               " 字节），配置文件最多只能读回 10239 字节。")});
   EXPECT_FALSE(std::filesystem::exists(File()));
-  ASSERT_TRUE(WriteProfileString(File(), gbk::kSection, G("过滤内容"), s.publisherBlacklist));
+  ASSERT_TRUE(testing::StoreOneKey(File(), gbk::kSection, G("过滤内容"), s.publisherBlacklist));
   const Settings loaded = LoadSettings(File());
   ASSERT_LE(loaded.publisherBlacklist.size(), kProfileValueLimit);
   EXPECT_GE(loaded.publisherBlacklist.size(), kProfileValueLimit - 1);
@@ -439,7 +439,7 @@ TEST_F(SettingsFileTest, OneStoreEqualsTwentyOneSequentialWrites) {
                                                                      {"提示音路径", s.soundPath},
                                                                      {"过滤内容", s.publisherBlacklist}};
     ASSERT_EQ(writes.size(), 22u);  // the file's keys: 7 texts, 4 zones, 次数, 8 check boxes, 2 texts
-    for (const auto& [key, value] : writes) ASSERT_TRUE(WriteProfileString(sequential, gbk::kSection, G(key), value));
+    for (const auto& [key, value] : writes) ASSERT_TRUE(testing::StoreOneKey(sequential, gbk::kSection, G(key), value));
     ASSERT_TRUE(SaveSettings(once, s).written);
     EXPECT_EQ(ReadBytes(once), ReadBytes(sequential));
   }
@@ -547,7 +547,7 @@ TEST_F(SettingsFileTest, PasswordTakenByTheStoreIsWrittenEmptyInTheFile) {
   EXPECT_FALSE(result.passwordInFile);
   EXPECT_EQ(result.messages, std::vector<MessageBoxText>{kSaved});
   EXPECT_EQ(store.entries().at(G("张三")), "secret");
-  EXPECT_EQ(ReadProfileString(File(), gbk::kSection, G("密码")), "");
+  EXPECT_EQ(testing::ReadKey(File(), gbk::kSection, G("密码")), "");
   EXPECT_EQ(ReadBytes(File()).find("secret"), std::string::npos);
   // The format stays: the key is there, empty, in its place.
   std::string expected = kAllFieldsExampleFile;
@@ -587,7 +587,7 @@ TEST_F(SettingsFileTest, PasswordInTheFileWinsOnLoadAndMovesToTheStoreAtTheNextS
   EXPECT_EQ(loaded.password, "secret");
   ASSERT_TRUE(SaveSettings(File(), loaded, store).written);
   EXPECT_EQ(store.entries().at(G("张三")), "secret");
-  EXPECT_EQ(ReadProfileString(File(), gbk::kSection, G("密码")), "");
+  EXPECT_EQ(testing::ReadKey(File(), gbk::kSection, G("密码")), "");
   EXPECT_EQ(LoadSettings(File(), store).password, "secret");
 }
 

@@ -17,6 +17,21 @@ namespace {
 
 using testing::G;
 
+std::string Settings::*MemberOf(TextField field) {
+  switch (field) {
+    case TextField::UserName: return &Settings::userName;
+    case TextField::Password: return &Settings::password;
+    case TextField::TakerAccount: return &Settings::takerAccount;
+    case TextField::DepositMin: return &Settings::depositMin;
+    case TextField::DepositMax: return &Settings::depositMax;
+    case TextField::TargetCount: return &Settings::targetCount;
+    case TextField::PerPublisherLimit: return &Settings::perPublisherLimit;
+    case TextField::SoundPath: return &Settings::soundPath;
+    case TextField::PublisherBlacklist: return &Settings::publisherBlacklist;
+  }
+  return nullptr;
+}
+
 struct RefusalCase {
   TextField field;
   std::string typed;                   // UTF-8
@@ -58,9 +73,12 @@ TEST(TypedValueRefusal, NamesTheFieldAndTheProblem) {
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.typed.substr(0, 40)));
     EXPECT_EQ(TypedValueRefusal(c.field, c.typed), c.refusal);
-    // The rules on GBK bytes agree, except on what only UTF-8 can show.
+    // The rules on a record already in GBK (a save's check) agree, except on what only
+    // UTF-8 can show.
     if (const std::optional<std::string> gbk = text::TryUtf8ToGbk(c.typed)) {
-      EXPECT_EQ(StoredValueRefusal(c.field, *gbk), c.refusal);
+      Settings record = {};
+      record.*MemberOf(c.field) = *gbk;
+      EXPECT_EQ(StoredValueRefusals(record), c.refusal ? std::vector<std::string>{*c.refusal} : std::vector<std::string>{});
     }
   }
 }
@@ -74,17 +92,6 @@ TEST(TypedValueRefusal, ListsEveryRefusedFieldInOrder) {
   EXPECT_EQ(RefusalBoxText(TypedValueRefusals(typed)),
             "配置没有保存：\n“密码”的开头或结尾有空白，保存后读回时会被去掉，请删去这些空白。\n"
             "“发布方黑名单”含有换行，请改成一行。");
-}
-
-TEST(TextFieldByKey, KnowsTheKeysOfTheTextFields) {
-  EXPECT_EQ(TextFieldByKey("用户名"), TextField::UserName);
-  EXPECT_EQ(TextFieldByKey("小号"), TextField::TakerAccount);
-  EXPECT_EQ(TextFieldByKey("担保金大于"), TextField::DepositMin);
-  EXPECT_EQ(TextFieldByKey("过滤内容"), TextField::PublisherBlacklist);
-  EXPECT_EQ(TextFieldByKey("提示音路径"), TextField::SoundPath);
-  EXPECT_EQ(TextFieldByKey("自动过滤"), std::nullopt);  // a check box
-  EXPECT_EQ(TextFieldByKey("接手小号"), std::nullopt);  // the label, not the key
-  EXPECT_EQ(TextFieldName(TextField::PerPublisherLimit), "每个发布人每天接的次数");
 }
 
 // The rule is exact: what it lets through comes back from the file as typed, in every

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "IconPicture.h"
 #include "tray/BuiltInIcons.h"
 #include "tray/IcoLoader.h"
 
@@ -104,7 +105,7 @@ class GeneratedAssetsTest : public QObject {
 
   void carriedIconsHoldFiveImagesAt32Bits_data() {
     QTest::addColumn<QByteArray>("ico");
-    QTest::newRow("normal") << velkor::tray::NormalIconFile();
+    QTest::newRow("normal") << velkor::tray::testing::NormalIconFile();
     QTest::newRow("red") << velkor::tray::FlashIcons().value(0);
     QTest::newRow("yellow") << velkor::tray::FlashIcons().value(1);
   }
@@ -146,7 +147,8 @@ class GeneratedAssetsTest : public QObject {
     QVERIFY(bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)));
     const QImage png = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(png.size(), QSize(side, side));
-    const velkor::tray::IcoIcon ico = velkor::tray::LoadIconFromIcoBytes(velkor::tray::NormalIconFile(), icoIndex);
+    const velkor::tray::IcoIcon ico =
+        velkor::tray::LoadIconFromIcoBytes(velkor::tray::testing::NormalIconFile(), icoIndex);
     QCOMPARE(ico.width, side);
     const QImage carried = ico.icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(carried.size(), png.size());

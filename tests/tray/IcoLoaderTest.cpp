@@ -53,7 +53,7 @@ class IcoLoaderTest : public QObject {
     QTest::addColumn<QString>("picture");
     const QList<QByteArray> flash = velkor::tray::FlashIcons();
     const QList<std::pair<QString, QByteArray>> files = {
-        {"normal", velkor::tray::NormalIconFile()}, {"red", flash.value(0)}, {"yellow", flash.value(1)}};
+        {"normal", velkor::tray::testing::NormalIconFile()}, {"red", flash.value(0)}, {"yellow", flash.value(1)}};
     const int sides[] = {128, 64, 48, 32, 16};
     for (const auto& [picture, ico] : files) {
       for (int index = 0; index < 5; ++index) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "IconPicture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 
@@ -34,6 +35,11 @@ QStringList PicturesOf(const QList<QIcon>& icons) {
   QStringList names;
   for (const QIcon& icon : icons) names.append(PictureOf(icon));
   return names;
+}
+
+QByteArray NormalIconFile() {
+  QFile file(QStringLiteral(":/velkor/tray/normal.ico"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace velkor::tray::testing

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -13,5 +14,8 @@ namespace velkor::tray::testing {
 // the user would see, not which object was passed around.
 [[nodiscard]] QString PictureOf(const QIcon& icon);
 [[nodiscard]] QStringList PicturesOf(const QList<QIcon>& icons);
+
+// The bytes of the .ico file the program carries for its own icon (tray/BuiltInIcons).
+[[nodiscard]] QByteArray NormalIconFile();
 
 }  // namespace velkor::tray::testing
