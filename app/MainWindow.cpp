@@ -21,6 +21,7 @@
 #include "SettingsBinding.h"
 #include "WindowFont.h"
 #include "WebViewHost.h"
+#include "grabbing/PacingMemory.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableValue.h"
 
@@ -74,6 +75,13 @@ void MainWindow::ConnectCommands() {
   connect(m_form.aboutProgramAction, &QAction::triggered, this, &MainWindow::AboutProgramClicked);
   connect(m_form.notifySettingsAction, &QAction::triggered, this, &MainWindow::notifySettingsRequested);
   connect(m_form.statisticsAction, &QAction::triggered, this, &MainWindow::statisticsRequested);
+  // Turned on by the user: a notice says where the pacing will start, from what the run
+  // directory remembers of this platform's pace.
+  connect(m_form.adaptivePacingAction, &QAction::triggered, this, [this](bool checked) {
+    if (!checked) return;
+    const grabbing::PacingMemory memory(m_config.settingsFile.parent_path(), m_config.platformBaseUrl.toStdString());
+    AppendNotice(QString::fromStdString(grabbing::PacingMemoryNotice(memory.Recall())) + QStringLiteral("\r\n"));
+  });
 
   const std::array<std::pair<QAction*, QUrl>, 3> links = {{
       {m_form.contactAction, m_config.about.ContactUrl()},

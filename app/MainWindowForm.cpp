@@ -59,6 +59,26 @@ QGroupBox* Frame(QWidget* parent, const QString& name, int left, int top, int wi
 }  // namespace
 
 void MainWindowForm::Build(QMainWindow& window) {
+  BuildPages(window);
+  BuildSettingsPage();
+  BuildWorkPages();
+  BuildMenus(window);
+  // Captions with gaps for the fields set into them keep their words beside the fields in
+  // every font.
+  for (QWidget* captioned : window.findChildren<QWidget*>()) {
+    const auto* label = qobject_cast<QLabel*>(captioned);
+    const auto* box = qobject_cast<QCheckBox*>(captioned);
+    const QString caption = label != nullptr ? label->text() : box != nullptr ? box->text() : QString();
+    if (caption.contains(QStringLiteral("  "))) DrawCaptionInCells(*captioned);
+  }
+
+  // The controls were made frames first, so the creation order is not the order the eye
+  // reads them in.
+  const std::vector<QWidget*> chain = TabChain();
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void MainWindowForm::BuildPages(QMainWindow& window) {
   central = new QWidget(&window);
   central->setObjectName(QStringLiteral("centralWidget"));
   window.setCentralWidget(central);
@@ -77,7 +97,9 @@ void MainWindowForm::Build(QMainWindow& window) {
   pagePanels[1] = Frame(tabs, QStringLiteral("分组框2"), 6, 28, 752, 492);
   pagePanels[2] = Frame(tabs, QStringLiteral("分组框4"), 6, 28, 755, 495);
   pagePanels[3] = Frame(tabs, QStringLiteral("分组框9"), 5, 31, 385, 265);
+}
 
+void MainWindowForm::BuildSettingsPage() {
   // Page "任务配置". The frames come first so that the fields drawn over them stay
   // on top and take the clicks.
   QGroupBox* settingsPanel = pagePanels[0];
@@ -154,7 +176,9 @@ void MainWindowForm::Build(QMainWindow& window) {
         QStringLiteral("发布方黑名单（不再接黑名单中发布方的任务，添加多个发布方请用英文逗号或中文逗号分开，如：张三，李四）"),
         8, 36, 640, 16);
   publisherBlacklist = Place<QLineEdit>(blacklistFrame, QStringLiteral("编辑框_过滤"), 13, 52, 632, 23);
+}
 
+void MainWindowForm::BuildWorkPages() {
   // Page "抢任务".
   QGroupBox* workPanel = pagePanels[1];
   workButtonsFrame = Frame(workPanel, QStringLiteral("分组框3"), 8, 11, 736, 73);
@@ -188,7 +212,9 @@ void MainWindowForm::Build(QMainWindow& window) {
   };
   QObject::connect(tabs, &QTabWidget::currentChanged, tabs, showPanel);
   showPanel(tabs->currentIndex());
+}
 
+void MainWindowForm::BuildMenus(QMainWindow& window) {
   // Menus.
   helpMenu = window.menuBar()->addMenu(QStringLiteral("帮助"));
   helpMenu->setObjectName(QStringLiteral("帮助"));
@@ -211,20 +237,6 @@ void MainWindowForm::Build(QMainWindow& window) {
   notifySettingsAction->setObjectName(QStringLiteral("菜单_通知设置"));
   statisticsAction = toolsMenu->addAction(QStringLiteral("运行统计"));
   statisticsAction->setObjectName(QStringLiteral("菜单_运行统计"));
-
-  // Captions with gaps for the fields set into them keep their words beside the fields in
-  // every font.
-  for (QWidget* captioned : window.findChildren<QWidget*>()) {
-    const auto* label = qobject_cast<QLabel*>(captioned);
-    const auto* box = qobject_cast<QCheckBox*>(captioned);
-    const QString caption = label != nullptr ? label->text() : box != nullptr ? box->text() : QString();
-    if (caption.contains(QStringLiteral("  "))) DrawCaptionInCells(*captioned);
-  }
-
-  // The controls were made frames first, so the creation order is not the order the eye
-  // reads them in.
-  const std::vector<QWidget*> chain = TabChain();
-  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 std::vector<QWidget*> MainWindowForm::TabChain() const {

@@ -98,6 +98,16 @@ struct MainWindowForm {
   QAction* adaptivePacingAction = nullptr;    // 自适应刷新 (checkable; a setting, section 高级)
   QAction* notifySettingsAction = nullptr;    // 通知设置...
   QAction* statisticsAction = nullptr;        // 运行统计
+
+ private:
+  // The tab control, its four pages and the panels that stand on it.
+  void BuildPages(QMainWindow& window);
+  // The controls of "任务配置".
+  void BuildSettingsPage();
+  // The controls of "抢任务", "已接任务" and "网页查看", and the page switch.
+  void BuildWorkPages();
+  // 帮助, 关于 and 工具.
+  void BuildMenus(QMainWindow& window);
 };
 
 }  // namespace velkor::app

@@ -61,9 +61,6 @@ void QtEngineEvents::ShowWorkState(engine::WorkState state) {
   m_form.startButton->setEnabled(look.enabled);
 }
 
-// The window shows why the work ended through the log lines and messages before it.
-void QtEngineEvents::WorkEnded(engine::WorkEnd) {}
-
 void QtEngineEvents::GrabbedCountChanged(int count) {
   m_queue.Post([this, count] { m_form.grabbedCount->setText(QString::number(count)); });
 }
@@ -92,11 +89,5 @@ void QtEngineEvents::AnnounceWin() {
   if (sound.isEmpty()) sound = QString::fromStdString((m_runDirectory / "WAV" / "ring.wav").string());
   m_sound.Play(sound);
 }
-
-void QtEngineEvents::AcceptOutcomeUnknown(const grabbing::TaskRecord&) {}
-
-void QtEngineEvents::PlatformUnreachable(const std::string&) {}
-
-void QtEngineEvents::PlatformReachable(std::chrono::milliseconds) {}
 
 }  // namespace velkor::app

@@ -44,7 +44,6 @@ class QtEngineEvents final : public QObject, public engine::EngineEvents {
   void AppendAccepted(const std::string& text, engine::Colour colour) override;
   // Waits for the window when the state returns to Idle.
   void WorkStateChanged(engine::WorkState state) override;
-  void WorkEnded(engine::WorkEnd why) override;
   void GrabbedCountChanged(int count) override;
   // Waits until the box is closed.
   void ShowMessage(const std::string& title, const std::string& text) override;
@@ -52,10 +51,7 @@ class QtEngineEvents final : public QObject, public engine::EngineEvents {
   // plays the chosen sound file or the default one.
   void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) override;
   void ReportProblem(const std::string& text) override;
-  // The activity log already says these in red; the window shows nothing more of them yet.
-  void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
-  void PlatformUnreachable(const std::string& reason) override;
-  void PlatformReachable(std::chrono::milliseconds downFor) override;
+  // The activity log already says what the other events tell.
 
  private:
   void ShowWorkState(engine::WorkState state);

@@ -7,6 +7,7 @@
 #include "FatalErrorHandler.h"
 #include "GbkConversion.h"
 #include "MainWindow.h"
+#include "NetworkSettings.h"
 #include "PluginSoundPlayer.h"
 #include "QtDialogs.h"
 #include "QtEngineEvents.h"
@@ -18,13 +19,16 @@
 #include "TrayIconPort.h"
 #include "WindowNotifications.h"
 #include "engine/Engine.h"
+#include "engine/LiveProxy.h"
 #include "engine/NotifyingEvents.h"
 #include "engine/RunPlaces.h"
 #include "notify/NotifySettings.h"
 #include "platform/ClockSetter.h"
 #include "platform/PlatformTimeZone.h"
 #include "settings/PasswordStore.h"
+#include "settings/ProxySettings.h"
 #include "settings/RunDirectoryLock.h"
+#include "settings/SecretServicePasswordStore.h"
 #include "tray/BuiltInIcons.h"
 #include "tray/TrayIcon.h"
 
@@ -97,14 +101,22 @@ int main(int argc, char* argv[]) {
   // The events also go out through the channels of the settings' section 通知, which the
   // menu command 通知设置... edits; the channels' secrets are kept apart from the account's.
   engine::NotifyingEvents notifying(events);
+  // The proxy of 网络设置... (else the environment's) for the platform and the channels alike.
+  const std::unique_ptr<settings::PasswordStore> proxySecrets = settings::MakeProxySecretStore();
+  const auto proxy = std::make_shared<engine::LiveProxy>(
+      settings::LoadProxySetting(places.SettingsFile(), proxySecrets.get()));
+  app::NetworkSettings networkSettings(window, *proxy, places.SettingsFile(), *proxySecrets, places.platformBaseUrl);
+  notify::ChannelOptions channelOptions;
+  channelOptions.proxyFor = engine::ChannelProxy(proxy);
   const std::unique_ptr<settings::PasswordStore> notifySecrets = notify::MakeNotifySecretStore();
-  app::WindowNotifications notifications(window, notifying, places.SettingsFile(), *notifySecrets);
+  app::WindowNotifications notifications(window, notifying, places.SettingsFile(), *notifySecrets, channelOptions);
 
   platform::SystemClockSetter clock;
   engine::EngineConfig config;
   config.baseUrl = places.platformBaseUrl;
   config.runDirectory = places.runDirectory;
   config.platformZone = zone.zone;
+  config.request.proxyFor = engine::RequestProxy(proxy);
   engine::Engine engine(notifying, live, config, clock);
   engine::StartStop& work = engine.work();
   app::ExitSequence exitSequence(window, trayPort, work);

@@ -15,17 +15,7 @@ class BenchEvents final : public engine::EngineEvents {
  public:
   [[nodiscard]] int grabbedCount() const { return m_count.load(); }
 
-  void AppendLog(const std::string&, engine::Colour) override {}
-  void AppendAccepted(const std::string&, engine::Colour) override {}
-  void WorkStateChanged(engine::WorkState) override {}
-  void WorkEnded(engine::WorkEnd) override {}
   void GrabbedCountChanged(int count) override { m_count.store(count); }
-  void ShowMessage(const std::string&, const std::string&) override {}
-  void TaskWon(const grabbing::TaskRecord&, std::chrono::milliseconds) override {}
-  void ReportProblem(const std::string&) override {}
-  void AcceptOutcomeUnknown(const grabbing::TaskRecord&) override {}
-  void PlatformUnreachable(const std::string&) override {}
-  void PlatformReachable(std::chrono::milliseconds) override {}
 
  private:
   std::atomic<int> m_count{0};

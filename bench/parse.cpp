@@ -29,7 +29,7 @@ using namespace velkor;
 using Clock = std::chrono::steady_clock;
 
 std::string BuildPage(int tasks) {
-  std::vector<fake::TaskSpec> specs;
+  std::vector<fake::TaskSpec> listings;
   for (int i = 0; i < tasks; ++i) {
     fake::TaskSpec t;
     t.orderNumber = "VK" + std::to_string(10000000 + i);
@@ -41,9 +41,9 @@ std::string BuildPage(int tasks) {
     t.publishTimeAsListItem = i % 4 == 0;
     // A short remark in every other praise cell brings the page to about 1 MB.
     if (i % 2 == 1) t.praiseCell += "<span>收货后好评，勿提前确认收货。</span>";
-    specs.push_back(std::move(t));
+    listings.push_back(std::move(t));
   }
-  return fake::RenderListPage(specs);
+  return fake::RenderListPage(listings);
 }
 
 // 20,000 deposit markers, each followed by 26 bytes of filler and by no other marker.
@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
   context.stop.Clear();
   grabbing::PublisherHistory history("/nonexistent-velkor-bench");
   engine::HistoryKeeper keeper(history, events);
-  engine::TaskGrabber grabber(context, keeper, grabbing::TodayFromLocalClock);
+  engine::TaskGrabber grabber(context, keeper, grabbing::TodayFromLocalClock,
+                              grabbing::PacingMemory("/nonexistent-velkor-bench", "http://127.0.0.1:1"));
 
   const int rounds = 31;
   if (only != "markers") MeasureRealPage(grabber, rounds);

@@ -35,17 +35,26 @@ using ExitAtOnce = std::function<void(int status)>;
 // The exit status for the reason the work ended.
 [[nodiscard]] int ExitStatusOf(engine::WorkEnd why);
 
+// What a run is given from outside: the terminal, the secret store, the clock setter and
+// the way stop requests come and the process ends. The caller's, so that tests never touch
+// the real clock or the process's signals.
+struct RunnerSurroundings {
+  bool colours = false;  // standard output shows colours
+  settings::PasswordStore& passwords;
+  platform::ClockSetter& clock;
+  StopRequestWait waitForStop;
+  ExitAtOnce exitAtOnce;
+  std::ostream& out;
+  std::ostream& err;
+};
+
 // One run of the grabber without a window: loads the settings of config.runDirectory,
 // presses Start, waits for the work to end and returns the exit status. A stop request is
 // the Stop click, and so is a standard output that can no longer be written; a second
-// stop request calls exitAtOnce with 128 + its signal. The clock setter, the stop source
-// and the way out are the caller's, so that tests never touch the real clock or the
-// process's signals.
+// stop request calls exitAtOnce with 128 + its signal.
 // The events are notified through the channels of the settings file's section "通知"; the
 // run's end waits for the notifications still being sent, at most notifications.drainBound.
-[[nodiscard]] int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config, bool colours,
-                              settings::PasswordStore& passwords, platform::ClockSetter& clock,
-                              const StopRequestWait& waitForStop, const ExitAtOnce& exitAtOnce, std::ostream& out,
-                              std::ostream& err, const RunNotifications& notifications = {});
+[[nodiscard]] int RunHeadless(const RunnerOptions& options, const engine::EngineConfig& config,
+                              const RunnerSurroundings& around, const RunNotifications& notifications = {});
 
 }  // namespace velkor::cli

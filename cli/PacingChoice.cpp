@@ -55,11 +55,22 @@ void ApplyPacing(const std::optional<PacingChoice>& choice, settings::Settings& 
   }
 }
 
-std::string PacingText(const settings::Settings& s, bool fromSettingsFile) {
+std::string PacingText(const settings::Settings& s, PacingSource source) {
   if (s.delayEnabled) return "刷新方式：固定延迟（被限流后等待 " + s.delaySeconds + " 秒再刷新下一个收货区）";
-  if (!s.adaptivePacing) return "刷新方式：智能刷新（连续刷新，被限流后暂停 2 秒再刷新同一页）";
+  const bool fromFile = source == PacingSource::SettingsFile;
+  if (!s.adaptivePacing) {
+    return std::string("刷新方式：智能刷新（连续刷新，被限流后暂停 2 秒再刷新同一页）") +
+           (fromFile ? "，来自配置文件的 [高级] 自适应刷新=假" : "");
+  }
   return std::string("刷新方式：自适应刷新（学习平台允许的刷新速度，保持在限流之下）") +
-         (fromSettingsFile ? "，来自配置文件的 [高级] 自适应刷新=真" : "");
+         (fromFile ? "，来自配置文件的 [高级] 自适应刷新=真" : source == PacingSource::Default ? "，默认" : "");
+}
+
+std::optional<std::string> StartingPaceText(const settings::Settings& s, const grabbing::PacingMemory& memory) {
+  if (s.delayEnabled || !s.adaptivePacing) return std::nullopt;
+  const grabbing::RememberedPace remembered = memory.Recall();
+  if (remembered.state == grabbing::RememberedPace::State::Unreadable) return std::nullopt;
+  return grabbing::PacingMemoryNotice(remembered);
 }
 
 }  // namespace velkor::cli

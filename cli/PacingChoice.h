@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "grabbing/PacingMemory.h"
 #include "settings/Settings.h"
 
 namespace velkor::cli {
@@ -34,10 +35,25 @@ struct [[nodiscard]] ParsedPacing {
 [[nodiscard]] ParsedPacing ParseDelay(std::string_view text);
 
 // Sets the settings' pacing fields to the choice; without one, the settings file's
-// 自适应刷新 (already loaded) picks adaptive or smart pacing.
+// 自适应刷新 (already loaded; adaptive unless the file says 假) picks adaptive or smart pacing.
 void ApplyPacing(const std::optional<PacingChoice>& choice, settings::Settings& s);
 
-// The pacing the settings ask for, as the runner says it at the start (UTF-8).
-[[nodiscard]] std::string PacingText(const settings::Settings& s, bool fromSettingsFile);
+// Where a run's pacing came from.
+enum class PacingSource {
+  Option,        // --pacing or --delay
+  SettingsFile,  // the settings file's [高级] 自适应刷新
+  Default,       // neither: the adaptive pacing
+};
+
+// The pacing the settings ask for, and where that came from, as the runner says it at the
+// start (UTF-8).
+[[nodiscard]] std::string PacingText(const settings::Settings& s, PacingSource source);
+
+// Where the adaptive pacing starts, as the runner says it next (UTF-8): what the run
+// directory remembers of the platform's pace. Nothing for the other pacings (the memory is
+// not read then), nor for a memory file that cannot be read: the work says that itself
+// when its scan starts, and a problem is said once.
+[[nodiscard]] std::optional<std::string> StartingPaceText(const settings::Settings& s,
+                                                          const grabbing::PacingMemory& memory);
 
 }  // namespace velkor::cli

@@ -4,9 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "settings/AdvancedSettings.h"
 #include "settings/AtomicFile.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableValue.h"
+#include "system/PathText.h"
 #include "text/Encoding.h"
 
 namespace velkor::cli {
@@ -15,7 +18,7 @@ namespace {
 constexpr char kSavePassword[] = "velkor-grab settings password";
 
 std::string Refusal(const std::filesystem::path& file, const std::vector<std::string>& problems) {
-  std::string text = "配置文件 " + file.string() + " 不能用来开始工作：";
+  std::string text = "配置文件 " + system::PathToUtf8(file) + " 不能用来开始工作：";
   for (const std::string& problem : problems) text += "\n  " + problem;
   return text + "\n没有向平台发送任何请求。";
 }
@@ -44,8 +47,8 @@ RunSettings LoadRunSettings(const std::filesystem::path& file, settings::Passwor
   RunSettings run;
   const settings::ReadResult read = settings::ReadWholeFile(file);
   if (read.missing) {
-    run.refusal = "没有配置文件 " + file.string() + "，无法开始工作（没有向平台发送任何请求）。先保存用户名、密码和接手小号：\n  " +
-                  kSavePassword +
+    run.refusal = "没有配置文件 " + system::PathToUtf8(file) +
+                  "，无法开始工作（没有向平台发送任何请求）。先保存用户名、密码和接手小号：\n  " + kSavePassword +
                   " 用户名=… 小号=…\n再设置店铺、收货区、担保金等：\n  velkor-grab settings set 键=值…\n"
                   "（velkor-grab settings --help 列出全部设置项）";
     return run;
@@ -57,6 +60,7 @@ RunSettings LoadRunSettings(const std::filesystem::path& file, settings::Passwor
 
   settings::Settings& s = run.settings;
   s = settings::LoadSettings(file);
+  run.pacingInFile = settings::ReadAdvancedSettings(settings::IniFile(read.bytes)).adaptivePacingInFile;
   std::vector<std::string> problems;
   if (s.userName.empty()) problems.push_back("没有填写用户名（velkor-grab settings set 用户名=…）。");
   if (s.takerAccount.empty()) problems.push_back("没有填写接手小号（velkor-grab settings set 小号=…）。");

@@ -12,6 +12,8 @@ namespace velkor::cli {
 // The settings a run of velkor-grab starts from.
 struct [[nodiscard]] RunSettings {
   settings::Settings settings;
+  // The file says 自适应刷新 itself (else the pacing is the file's default).
+  bool pacingInFile = false;
   // Why the run may not start (Chinese, UTF-8, one or more lines, each saying how to put
   // it right); empty when it may.
   std::string refusal;

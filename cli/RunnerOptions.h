@@ -30,6 +30,9 @@ struct RunnerOptions {
   std::optional<MetricsAddress> metrics;
   // --test-notify: send the test notification through the settings' channels, then exit.
   bool testNotify = false;
+  // Not on the command line: how long a run that ended by itself (its target, the
+  // platform's refusal) keeps --metrics served until its final figures have been read once.
+  std::chrono::milliseconds finalScrapeWait{30000};
 };
 
 struct [[nodiscard]] ParsedArguments {

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsCommand.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -13,10 +9,15 @@
 #include <system_error>
 
 #include "cli/PasswordPrompt.h"
+#include "cli/ProxySettingCommand.h"
+#include "cli/RunDirectoryCheck.h"
 #include "cli/SettingKeys.h"
 #include "cli/StrictGbk.h"
 #include "engine/RunPlaces.h"
+#include "settings/ProxySettings.h"
 #include "settings/SettingsFile.h"
+#include "system/PathText.h"
+#include "system/WipeMemory.h"
 #include "text/Encoding.h"
 
 namespace velkor::cli {
@@ -25,7 +26,7 @@ namespace {
 constexpr char kSettingsFileName[] = "Configuration.dll";
 constexpr char kNotSaved[] = "配置没有保存。";
 constexpr char kUsage[] =
-    "用法：velkor-grab settings show | set 键=值... | password [--stdin] [键=值...]\n"
+    "用法：velkor-grab settings show | set 键=值... | password [--stdin] [键=值...] | proxy-password [--stdin]\n"
     "详见 velkor-grab settings --help。\n";
 
 struct Assignment {
@@ -74,33 +75,6 @@ int Refuse(const SettingsCommandContext& context, const std::string& reason) {
   return kSettingsRefused;
 }
 
-std::string UserName(uid_t uid) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) return found->pw_name;
-  return "UID " + std::to_string(uid);
-}
-
-// Why the run directory may not be written by this command, or an empty text. Root
-// would leave a file that only root can read in a directory that belongs to the user
-// who runs the grabber (a service's user): that user's grabber would then start without
-// its settings.
-std::string RunDirectoryProblem(const SettingsCommandContext& context) {
-  struct stat st {};
-  if (::stat(context.runDirectory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return "运行目录 " + context.runDirectory.string() + " 不存在（VELKOR_HOME 指的目录要先建好）。";
-  }
-  if (context.effectiveUser == 0 && st.st_uid != 0) {
-    const std::string owner = UserName(st.st_uid);
-    return "运行目录 " + context.runDirectory.string() + " 属于用户 " + owner +
-           "，而本命令以 root 身份运行：root 写的配置文件只有 root 能读，" + owner +
-           " 的抢任务程序会读不到它。请以该用户运行，例如：sudo -u " + owner +
-           " env VELKOR_HOME=" + context.runDirectory.string() + " velkor-grab settings ...";
-  }
-  return {};
-}
-
 int Show(const std::vector<std::string>& arguments, const SettingsCommandContext& context) {
   if (!arguments.empty()) {
     context.err << "velkor-grab settings show 不带参数。\n" << kUsage;
@@ -108,9 +82,11 @@ int Show(const std::vector<std::string>& arguments, const SettingsCommandContext
   }
   const std::filesystem::path file = context.runDirectory / kSettingsFileName;
   std::error_code error;
-  if (!std::filesystem::exists(file, error)) context.err << "还没有配置文件 " << file.string() << "，以下都是空值。\n";
+  if (!std::filesystem::exists(file, error))
+    context.err << "还没有配置文件 " << system::PathToUtf8(file) << "，以下都是空值。\n";
   const settings::Settings values = settings::LoadSettings(file, context.passwords);
   for (const SettingKey& key : SettingKeys()) context.out << key.name << '=' << ShownValue(values, key) << '\n';
+  ShowProxy(context);
   return kSettingsDone;
 }
 
@@ -145,7 +121,7 @@ int SaveAll(const settings::Settings& values, bool passwordCommand, const Settin
     context.err << kNotSaved << '\n';
     return kSettingsRefused;
   }
-  context.out << "配置文件：" << file.string() << '\n';
+  context.out << "配置文件：" << system::PathToUtf8(file) << '\n';
   if (passwordCommand) {
     context.out << (result.passwordInFile
                         ? "没有可用的系统密钥环，密码保存在配置文件Configuration.dll中（只有本用户可读）。\n"
@@ -159,12 +135,32 @@ int Set(const std::vector<std::string>& arguments, const SettingsCommandContext&
     context.err << "velkor-grab settings set 要给出至少一个 键=值。\n" << kUsage;
     return kSettingsRefused;
   }
-  const ParsedAssignments parsed = ParseAssignments(arguments);
+  // The proxy (section 高级) is saved apart from the keys of "保存配置", after them.
+  std::optional<std::string> proxy;
+  std::vector<std::string> rest;
+  for (const std::string& argument : arguments) {
+    if (argument.rfind(kProxyAssignmentHead, 0) != 0) {
+      rest.push_back(argument);
+    } else if (proxy) {
+      return Refuse(context, "设置项代理给了两次。");
+    } else {
+      proxy = argument.substr(std::strlen(kProxyAssignmentHead));
+    }
+  }
+  const ParsedAssignments parsed = ParseAssignments(rest);
   if (!parsed.error.empty()) return Refuse(context, parsed.error);
-  if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
-  Edited edited = LoadAndAssign(parsed.assignments, context);
-  const int status = edited.refusal.empty() ? SaveAll(edited.values, false, context) : Refuse(context, edited.refusal);
-  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  if (proxy) {
+    if (const std::string refusal = ProxyRefusal(*proxy); !refusal.empty()) return Refuse(context, refusal);
+  }
+  if (const std::string problem = RunDirectoryProblem(context.runDirectory, context.effectiveUser); !problem.empty())
+    return Refuse(context, problem);
+  int status = kSettingsDone;
+  if (!parsed.assignments.empty()) {
+    Edited edited = LoadAndAssign(parsed.assignments, context);
+    status = edited.refusal.empty() ? SaveAll(edited.values, false, context) : Refuse(context, edited.refusal);
+    system::WipeString(edited.values.password);
+  }
+  if (status == kSettingsDone && proxy) status = SetProxy(*proxy, context);
   return status;
 }
 
@@ -183,23 +179,24 @@ int Password(const std::vector<std::string>& arguments, const SettingsCommandCon
   }
   const ParsedAssignments parsed = ParseAssignments(rest);
   if (!parsed.error.empty()) return Refuse(context, parsed.error);
-  if (const std::string problem = RunDirectoryProblem(context); !problem.empty()) return Refuse(context, problem);
+  if (const std::string problem = RunDirectoryProblem(context.runDirectory, context.effectiveUser); !problem.empty())
+    return Refuse(context, problem);
   // The values are checked before the password is asked for, so that a mistyped value
   // does not cost typing it twice.
   Edited edited = LoadAndAssign(parsed.assignments, context);
-  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  system::WipeString(edited.values.password);
   if (!edited.refusal.empty()) return Refuse(context, edited.refusal);
 
   PasswordReading reading =
       fromStdin ? ReadPasswordFromStream(context.in) : ReadPasswordFromTerminal(context.terminal, context.err);
   if (!reading.password) return Refuse(context, reading.error);
   StrictGbkResult converted = ToGbkStrictly(*reading.password);
-  explicit_bzero(reading.password->data(), reading.password->size());
+  system::WipeString(*reading.password);
   // The refusal never quotes the password's characters.
   if (!converted.gbk) return Refuse(context, "密码中有 GBK 编码无法保存的字符（或不是 UTF-8 文本）。");
   edited.values.password = std::move(*converted.gbk);
   const int status = SaveAll(edited.values, true, context);
-  explicit_bzero(edited.values.password.data(), edited.values.password.size());
+  system::WipeString(edited.values.password);
   return status;
 }
 
@@ -225,6 +222,12 @@ int RunSettingsCommand(const std::vector<std::string>& arguments, const Settings
   if (command == "show") return Show(rest, context);
   if (command == "set") return Set(rest, context);
   if (command == "password") return Password(rest, context);
+  if (command == "proxy-password") {
+    if (const std::string problem = RunDirectoryProblem(context.runDirectory, context.effectiveUser); !problem.empty()) {
+      return Refuse(context, problem);
+    }
+    return ProxyPassword(rest, context);
+  }
   context.err << "velkor-grab settings 没有“" << command << "”这个命令。\n" << kUsage;
   return kSettingsRefused;
 }
@@ -252,6 +255,7 @@ std::string SettingsHelpText() {
   return "Usage: velkor-grab settings show\n"
          "       velkor-grab settings set KEY=VALUE...\n"
          "       velkor-grab settings password [--stdin] [KEY=VALUE...]\n"
+         "       velkor-grab settings proxy-password [--stdin]\n"
          "\n"
          "Shows and saves the settings file Configuration.dll of the run directory (the one\n"
          "velkor-grab runs in, see velkor-grab --help), as the desktop program's \"保存配置\"\n"
@@ -265,6 +269,8 @@ std::string SettingsHelpText() {
          "            reads the first line of standard input with --stdin, and saves it: in\n"
          "            the desktop's secret store when one answers, else in Configuration.dll.\n"
          "            KEY=VALUE settings given with it are saved at the same time.\n"
+         "  proxy-password\n"
+         "            the same for the password of the proxy's user (代理=http://user@host:port).\n"
          "\n"
          "Keys, in the file's order:\n" +
          keys +
@@ -274,6 +280,11 @@ std::string SettingsHelpText() {
          "店铺: 0 选择店铺, 1 淘宝互动区, 2 拍拍互动区, 3 百度互动区 (the number or the name).\n"
          "密码 never goes on a command line, where other users can read it: use\n"
          "`settings password`.\n"
+         "代理 (section [高级], saved on its own, shown only when set): the proxy for the\n"
+         "platform and the notifications, http://host:port, socks5://host:port or\n"
+         "socks5h://host:port (names resolved by the proxy), with an optional user\n"
+         "(http://user@host:port; its password with `settings proxy-password`); it wins\n"
+         "over http_proxy, https_proxy and all_proxy. An empty 代理= clears it.\n"
          "\n"
          "A save needs 用户名, 密码 and 小号; without one of them nothing is written. So the\n"
          "first save is the password command with the user name and the taker account:\n"
@@ -294,14 +305,16 @@ int SettingsCommandMain(const std::vector<std::string>& arguments) {
   // The run directory as the runner finds it, so that both work on the same file.
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
   if (!places.problem.empty()) std::cerr << "velkor-grab: " << places.problem << '\n';
-  settings::SecretServicePasswordStore passwords;
+  const std::unique_ptr<settings::PasswordStore> passwords = settings::MakeSystemPasswordStore();
+  const std::unique_ptr<settings::PasswordStore> proxyPasswords = settings::MakeProxySecretStore();
   const SettingsCommandContext context{.runDirectory = places.runDirectory,
-                                       .passwords = passwords,
+                                       .passwords = *passwords,
                                        .in = std::cin,
-                                       .terminal = STDIN_FILENO,
+                                       .terminal = 0,  // standard input
                                        .out = std::cout,
                                        .err = std::cerr,
-                                       .effectiveUser = ::geteuid()};
+                                       .effectiveUser = CurrentUserId(),
+                                       .proxyPasswords = proxyPasswords.get()};
   return RunSettingsCommand(arguments, context);
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -10,7 +8,8 @@
 
 #include "settings/PasswordStore.h"
 
-// `velkor-grab settings show | set KEY=VALUE... | password [--stdin] [KEY=VALUE...]`:
+// `velkor-grab settings show | set KEY=VALUE... | password [--stdin] [KEY=VALUE...] |
+// proxy-password [--stdin]`:
 // the settings file of the run directory from the command line, for a machine without
 // the desktop program. Everything it writes goes through the same SaveSettings as the
 // desktop's "保存配置", with the same checks and the same file.
@@ -32,7 +31,8 @@ struct SettingsCommandContext {
   int terminal;                        // the terminal the password prompt reads; -1 for none
   std::ostream& out;
   std::ostream& err;
-  uid_t effectiveUser;  // root is kept from writing into another user's run directory
+  long effectiveUser;  // root is kept from writing into another user's run directory (cli/RunDirectoryCheck.h)
+  settings::PasswordStore* proxyPasswords = nullptr;  // the proxy user's password; null: the file alone
 };
 
 // Runs the command given by the arguments after "settings"; returns the exit status.

@@ -93,8 +93,6 @@ void TerminalEvents::WorkEnded(engine::WorkEnd why) {
   m_err.flush();
 }
 
-void TerminalEvents::GrabbedCountChanged(int) {}
-
 void TerminalEvents::ShowMessage(const std::string& title, const std::string& text) {
   const std::string message = TerminalText(text);
   std::lock_guard lock(m_mutex);
@@ -102,8 +100,6 @@ void TerminalEvents::ShowMessage(const std::string& title, const std::string& te
   m_err << "velkor-grab: " << TerminalText(title) << message << "\n";
   m_err.flush();
 }
-
-void TerminalEvents::TaskWon(const grabbing::TaskRecord&, std::chrono::milliseconds) {}
 
 // Once, where the runner says what concerns the user rather than the platform's work.
 void TerminalEvents::ReportProblem(const std::string& text) {
@@ -113,11 +109,5 @@ void TerminalEvents::ReportProblem(const std::string& text) {
   m_err << "velkor-grab: " << line << "\n";
   m_err.flush();
 }
-
-void TerminalEvents::AcceptOutcomeUnknown(const grabbing::TaskRecord&) {}
-
-void TerminalEvents::PlatformUnreachable(const std::string&) {}
-
-void TerminalEvents::PlatformReachable(std::chrono::milliseconds) {}
 
 }  // namespace velkor::cli

@@ -29,14 +29,9 @@ class TerminalEvents final : public engine::EngineEvents {
   void AppendAccepted(const std::string& text, engine::Colour colour) override;
   void WorkStateChanged(engine::WorkState state) override;
   void WorkEnded(engine::WorkEnd why) override;
-  void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
-  void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) override;
   void ReportProblem(const std::string& text) override;
-  // The activity log's lines already say these; a server has no notification to show.
-  void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
-  void PlatformUnreachable(const std::string& reason) override;
-  void PlatformReachable(std::chrono::milliseconds downFor) override;
+  // The activity log's lines already say what the other events tell.
 
  private:
   void Print(const std::string& gbk, engine::Colour colour, const char* mark);

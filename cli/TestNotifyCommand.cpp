@@ -3,6 +3,7 @@
 
 #include "notify/NotifySettings.h"
 #include "notify/TestNotification.h"
+#include "system/PathText.h"
 
 namespace velkor::cli {
 
@@ -15,7 +16,7 @@ int TestNotifyCommand(const std::filesystem::path& settingsFile, settings::Passw
     out << result.message << "\n";
     return 0;
   }
-  err << "velkor-grab: " << result.message << "（设置文件：" << settingsFile.string() << "）\n";
+  err << "velkor-grab: " << result.message << "（设置文件：" << system::PathToUtf8(settingsFile) << "）\n";
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/TaskGrabber.h"
 #include "engine/WorkContext.h"
 #include "engine/WorkControl.h"
+#include "grabbing/PacingMemory.h"
 #include "grabbing/PublisherHistory.h"
 #include "http/RequestEngine.h"
 
@@ -29,8 +30,8 @@ struct Engine::Impl {
         requests(config.request),
         history(config.runDirectory, today),
         context(events, settings, requests, config.baseUrl, config.pacing),
-        keeper(history, events, config.pacing.historyRetryEvery),
-        grabber(context, keeper, today),
+        keeper(history, events, config.pacing.historyRetryEvery, &context.statistics),
+        grabber(context, keeper, today, grabbing::PacingMemory(config.runDirectory, config.baseUrl)),
         work(context, clock, platformClock, keeper, [this] { grabber.ScanLoop(); }) {}
 
   EngineConfig config;
@@ -53,6 +54,12 @@ StartStop& Engine::work() { return m_impl->work; }
 void Engine::SetGrabbedCountText(std::string text) { m_impl->context.grabbed.SetShownText(std::move(text)); }
 int Engine::grabbedCount() const { return m_impl->context.grabbed.Value(); }
 WorkEnd Engine::lastWorkEnd() const { return m_impl->work.lastWorkEnd(); }
-statistics::Snapshot Engine::StatisticsSnapshot() const { return m_impl->context.statistics.Snapshot(); }
+statistics::Snapshot Engine::StatisticsSnapshot() const {
+  statistics::Snapshot s = m_impl->context.statistics.Snapshot();
+  // The run's figures end with the scan; why the work ended is known to the work control.
+  s.targetReached = !s.working && s.started != std::chrono::system_clock::time_point{} &&
+                    m_impl->work.lastWorkEnd() == WorkEnd::TargetReached;
+  return s;
+}
 
 }  // namespace velkor::engine

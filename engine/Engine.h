@@ -31,7 +31,7 @@ class Engine {
   // The Start/Stop control and the wait for the work at exit.
   [[nodiscard]] StartStop& work();
 
-  // The user typed over 编辑框_已抢任务数 (GBK); the scan compares what the box shows.
+  // The user typed over the shown grabbed count (GBK); the scan compares what the box shows.
   void SetGrabbedCountText(std::string text);
   [[nodiscard]] int grabbedCount() const;
 

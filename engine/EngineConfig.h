@@ -13,7 +13,7 @@
 
 namespace velkor::engine {
 
-// The longest fixed delay (编辑框_延迟, --delay) the work accepts: an hour.
+// The longest fixed delay (`Settings::delaySeconds`, --delay) the work accepts: an hour.
 inline constexpr int kMaxDelaySeconds = 3600;
 
 // The waits of the work; the program uses the platform's figures, tests shrink them.

@@ -33,7 +33,7 @@ enum class WorkState {
 // Why the latest work ended.
 enum class WorkEnd {
   StoppedByUser,    // the Stop click, the closing window, Ctrl-C
-  TargetReached,    // the grabbed count reached 编辑框_要抢任务数
+  TargetReached,    // the grabbed count reached `Settings::targetCount`
   LoginRefused,     // the platform refused the user name or the password
   LoginNotReady,    // the login did not reach the logged-in page with the user's level
   PlatformRefused,  // the platform refused the user on an accept ("您的等级积分小于")
@@ -43,46 +43,51 @@ enum class WorkEnd {
 };
 
 // Everything the engine tells its front end; the engine never asks it for anything.
-// The desktop front end delivers each event on its main thread, synchronously and in
-// order; the headless runner prints them; tests record them. Texts are GBK bytes.
+// The desktop front end delivers each event on its main thread, in order; the headless
+// runner prints them; tests record them. Texts are GBK bytes. A front end overrides what it
+// shows; every event does nothing unless overridden.
 class EngineEvents {
  public:
   virtual ~EngineEvents() = default;
 
-  // The activity log (超级编辑框1) and the accepted-task list (超级编辑框2): whole lines
+  // The activity log and the accepted-task list: whole lines
   // with their own CR LF, one colour each.
-  virtual void AppendLog(const std::string& text, Colour colour) = 0;
-  virtual void AppendAccepted(const std::string& text, Colour colour) = 0;
+  virtual void AppendLog(const std::string& /*text*/, Colour /*colour*/) {}
+  virtual void AppendAccepted(const std::string& /*text*/, Colour /*colour*/) {}
 
-  virtual void WorkStateChanged(WorkState state) = 0;
+  virtual void WorkStateChanged(WorkState /*state*/) {}
   // Sent just before the state returns to Idle.
-  virtual void WorkEnded(WorkEnd why) = 0;
+  virtual void WorkEnded(WorkEnd /*why*/) {}
 
-  // The grabbed count after a won task (the box 编辑框_已抢任务数 shows it).
-  virtual void GrabbedCountChanged(int count) = 0;
+  // The grabbed count after a won task, for a front end to show.
+  virtual void GrabbedCountChanged(int /*count*/) {}
 
   // A message box with an OK button and no icon; the engine waits until it is closed.
-  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+  virtual void ShowMessage(const std::string& /*title*/, const std::string& /*text*/) {}
 
   // A task is now the user's: the front end announces it (tray flash, balloon, sound).
   // reaction: from the arrival of the list page that showed the task to the accept's answer.
-  virtual void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) = 0;
+  virtual void TaskWon(const grabbing::TaskRecord& /*task*/, std::chrono::milliseconds /*reaction*/) {}
+
+  // The platform refused the user on an accept ("您的等级积分小于"), in its own words (the
+  // text of its alert); the work stops after it.
+  virtual void PlatformRefusedUser(const std::string& /*refusal*/) {}
 
   // A problem of the program's own that the user must know of (today's history file
-  // unreadable or not saved): a red line in the activity log; the headless runner says it
-  // on standard error as well. One line with its CR LF.
-  virtual void ReportProblem(const std::string& text) = 0;
+  // unreadable or not saved): a red line in the activity log of the window, a line on
+  // standard error of the headless runner. One line with its CR LF.
+  virtual void ReportProblem(const std::string& /*text*/) {}
 
   // An accept brought no answer (the connection failed or closed, the time-out or the
   // stop cut it, a 307/308, an empty page): the task may be the user's, and only the
   // platform can tell. The logs already say so; this is for a notification.
-  virtual void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) = 0;
+  virtual void AcceptOutcomeUnknown(const grabbing::TaskRecord& /*task*/) {}
 
-  // The platform stopped answering: a request failed in transport or got a status of 500
-  // and up. Sent once per spell, with the log line's reason (GBK, e.g. "连接被拒绝").
-  virtual void PlatformUnreachable(const std::string& reason) = 0;
+  // The platform stopped answering: a request got no answer or a server error. Sent once
+  // per spell, with the reason (GBK, e.g. "连接被拒绝").
+  virtual void PlatformUnreachable(const std::string& /*reason*/) {}
   // The platform answers again after being unreachable for `downFor`.
-  virtual void PlatformReachable(std::chrono::milliseconds downFor) = 0;
+  virtual void PlatformReachable(std::chrono::milliseconds /*downFor*/) {}
 };
 
 }  // namespace velkor::engine

@@ -7,9 +7,9 @@
 
 namespace velkor::engine {
 
-// The number of tasks won since the program started, owned by the engine. The box
-// 编辑框_已抢任务数 shows it, and the user may type over the box; the scan then compares
-// what the box shows. Never reset by a new start. Safe from any thread.
+// The number of tasks won since the program started, owned by the engine. A front end
+// shows it in a box the user may type over (the window's grabbed count); the scan then
+// compares what the box shows. Never reset by a new start. Safe from any thread.
 class GrabbedCount {
  public:
   // A won task: one more, and the box shows the new count. Returns the new count.
@@ -19,7 +19,7 @@ class GrabbedCount {
 
   [[nodiscard]] int Value() const;
 
-  // The one stop test: the box's text equals the target as typed (编辑框_要抢任务数), or
+  // The one stop test: the box's text equals the target as typed (`Settings::targetCount`), or
   // the box shows the engine's own count and it equals the target's integer value. Both
   // boxes empty count as reached; a target typed "05" is reached by the fifth win.
   [[nodiscard]] bool TargetReached(std::string_view targetText) const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/EngineEvents.h"
+#include "engine/StatisticsSlot.h"
 #include "grabbing/PublisherHistory.h"
 
 namespace velkor::engine {
@@ -17,8 +18,9 @@ namespace velkor::engine {
 // the platform's: the first use after its midnight takes the new day's document.
 class HistoryKeeper {
  public:
+  // Failed saves are counted in the run's statistics of `statistics`, when given.
   HistoryKeeper(grabbing::PublisherHistory& history, EngineEvents& events,
-                std::chrono::milliseconds retryEvery = std::chrono::seconds(30));
+                std::chrono::milliseconds retryEvery = std::chrono::seconds(30), StatisticsSlot* statistics = nullptr);
 
   // Loads the day's file at start-up; an unreadable one is kept aside and said so.
   void Load();
@@ -41,6 +43,7 @@ class HistoryKeeper {
   grabbing::PublisherHistory& m_history;
   EngineEvents& m_events;
   std::chrono::milliseconds m_retryEvery;
+  StatisticsSlot* m_statistics;
   bool m_failing = false;
   Clock::time_point m_nextTry{};
 };

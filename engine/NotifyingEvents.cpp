@@ -12,17 +12,6 @@ notify::TaskFacts FactsOf(const grabbing::TaskRecord& task) {
   return notify::TaskFactsFromGbk(task.orderNumber, task.publisher, task.deposit, task.publishTime);
 }
 
-// The scan writes the platform's refusal as one red line: its words, then this tail. The
-// relogin refusals end the same way but never end a run as a refusal of the user.
-const std::string& StopTail() {
-  static const std::string tail = text::Utf8ToGbk("软件自动停止扫描.....\r\n");
-  return tail;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 NotifyingEvents::NotifyingEvents(EngineEvents& frontEnd, std::shared_ptr<notify::Notifier> notifier,
@@ -59,12 +48,14 @@ void NotifyingEvents::Post(const notify::Notification& notification) {
   if (m_notifier) m_notifier->Post(notification);
 }
 
-void NotifyingEvents::AppendLog(const std::string& text, Colour colour) {
-  if (colour == Colour::Red && EndsWith(text, StopTail())) {
+void NotifyingEvents::AppendLog(const std::string& text, Colour colour) { m_frontEnd.AppendLog(text, colour); }
+
+void NotifyingEvents::PlatformRefusedUser(const std::string& refusal) {
+  {
     std::lock_guard lock(m_refusalMutex);
-    m_refusal = text.substr(0, text.size() - StopTail().size());
+    m_refusal = refusal;
   }
-  m_frontEnd.AppendLog(text, colour);
+  m_frontEnd.PlatformRefusedUser(refusal);
 }
 
 void NotifyingEvents::AppendAccepted(const std::string& text, Colour colour) {

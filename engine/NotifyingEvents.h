@@ -45,6 +45,7 @@ class NotifyingEvents final : public EngineEvents {
   void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) override;
+  void PlatformRefusedUser(const std::string& refusal) override;
   void ReportProblem(const std::string& text) override;
   void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
   void PlatformUnreachable(const std::string& reason) override;

@@ -4,14 +4,11 @@
 #include <system_error>
 
 #include "settings/PlatformAddress.h"
+#include "system/ProgramFile.h"
 
 namespace velkor::engine {
 
-std::filesystem::path ProgramDirectory() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::current_path(error) : self.parent_path();
-}
+std::filesystem::path ProgramDirectory() { return system::ProgramFileDirectory(); }
 
 RunPlaces ResolveRunPlaces(const std::filesystem::path& programDirectory,
                            const settings::EnvironmentLookup& environment) {

@@ -8,7 +8,7 @@ class StartStop {
  public:
   virtual ~StartStop() = default;
 
-  // The click of 按钮_开始 (Ctrl-C in the headless runner is a click while working):
+  // The Start/Stop click of a front end (Ctrl-C in the headless runner is a click while working):
   // starts when idle, asks for a stop otherwise. Returns at once.
   virtual void OnStartClicked() = 0;
   // Asks the work to end at its next check (the window is closing).

@@ -22,6 +22,12 @@ class StatisticsSlot {
     return run;
   }
 
+  // The current run's counters, or the last run's; nothing before any run.
+  [[nodiscard]] std::shared_ptr<statistics::RunStatistics> Current() const {
+    const std::lock_guard lock(m_mutex);
+    return m_run;
+  }
+
   // The current run's figures, or the last run's once it has ended; empty before any run.
   [[nodiscard]] statistics::Snapshot Snapshot() const {
     std::shared_ptr<statistics::RunStatistics> run;

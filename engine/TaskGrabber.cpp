@@ -66,11 +66,13 @@ std::chrono::microseconds Micros(Duration duration) {
 
 }  // namespace
 
-TaskGrabber::TaskGrabber(WorkContext& context, HistoryKeeper& history, grabbing::DateSource today)
+TaskGrabber::TaskGrabber(WorkContext& context, HistoryKeeper& history, grabbing::DateSource today,
+                         grabbing::PacingMemory pacingMemory)
     : m_context(context),
       m_history(history),
       m_today(std::move(today)),
       m_claims(context.pacing.claimRetryWait),
+      m_keeper(m_learned, std::move(pacingMemory)),
       m_pacing(grabbing::MakeListPacing(grabbing::PacingKind::Smart,
                                         {context.pacing.throttlePause, context.pacing.perDelaySecond},
                                         [] { return 0LL; }, m_learned)),
@@ -87,8 +89,12 @@ platform::StepAnswer TaskGrabber::FetchListPage(int shopArea, int zone, const st
   if (!stop.stop_requested()) m_pacing->PollSent();
   platform::StepAnswer page = m_context.platform.Exchange(platform::Step::ListPage, request, stop);
   m_pageArrival = m_stats->Now();
-  // A poll that never went out (a stop during a pause) is no poll; one the stop cut is not judged.
-  if (page.reading == Reading::Stopped) return page;
+  // A poll that never went out (a stop during a pause) is no poll; one the stop cut after it
+  // went out is a poll the platform may have seen, and has no answer to judge.
+  if (page.reading == Reading::Stopped) {
+    if (!page.neverLeft()) m_stats->RecordPoll(statistics::PollResult::Cut, Micros(m_pageArrival - sent));
+    return page;
+  }
   m_stats->RecordPoll(page.reading == Reading::Expected   ? statistics::PollResult::Page
                       : page.reading == Reading::SlowDown ? statistics::PollResult::Throttled
                                                           : statistics::PollResult::Failed,
@@ -98,6 +104,7 @@ platform::StepAnswer TaskGrabber::FetchListPage(int shopArea, int zone, const st
                                                              : grabbing::PollOutcome::Clean);
     if (const std::optional<grabbing::PacingChange> change = m_pacing->TakeChange()) {
       m_context.events.AppendLog(grabbing::PacingLogLine(*change), Colour::Notice);
+      KeepLearnedPace();
     }
     m_stats->SetPacing(std::chrono::duration_cast<std::chrono::microseconds>(m_pacing->Gap()),
                        m_pacing->PollsPerSecond());
@@ -110,18 +117,31 @@ platform::StepAnswer TaskGrabber::FetchListPage(int shopArea, int zone, const st
 
 void TaskGrabber::ScanLoop() {
   const LiveSettings& settings = m_context.settings;
-  const std::stop_token stop = m_context.stop.Token();
   m_reported.Clear();
   m_claims.Clear();
+  const grabbing::PacingKind kind = PacingOf(settings);
   m_pacing = grabbing::MakeListPacing(
-      PacingOf(settings), {m_context.pacing.throttlePause, m_context.pacing.perDelaySecond},
+      kind, {m_context.pacing.throttlePause, m_context.pacing.perDelaySecond},
       [&settings] { return std::min(text::IntegerValue(settings.Text(&Settings::delaySeconds)), kMaxDelaySeconds); },
       m_learned);
+  const bool adaptive = kind == grabbing::PacingKind::Adaptive;
+  if (adaptive) {
+    if (const std::optional<std::string> line = m_keeper.ScanBegins()) {
+      m_context.events.AppendLog(text::Utf8ToGbk(*line + "\r\n"), Colour::Notice);
+    }
+  }
   m_stats = m_context.statistics.Begin();
   struct FinishRun {
     statistics::RunStatistics& run;
     ~FinishRun() { run.Finish(); }
   } finish{*m_stats};
+  PollUntilDone(m_context.stop.Token());
+  // A stop, the target or a refusal: the next run of the program starts from here.
+  if (adaptive) KeepLearnedPace();
+}
+
+void TaskGrabber::PollUntilDone(const std::stop_token& stop) {
+  const LiveSettings& settings = m_context.settings;
   for (;;) {
     if (m_context.grabbed.TargetReached(settings.Text(&Settings::targetCount)) || m_context.Stopped()) return;
     m_history.RetryWhenDue();
@@ -211,7 +231,6 @@ void TaskGrabber::Unknown(const TaskRecord& task, const std::string& text) {
 }
 
 void TaskGrabber::ClaimTask(const TaskRecord& task) {
-  const GrabTexts& t = Texts();
   const LiveSettings& settings = m_context.settings;
   const std::string line = grabbing::TaskLine(task);
   const auto sentAt = std::chrono::steady_clock::now();
@@ -233,13 +252,27 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
   m_claims.Sent(task, sentAt);
   m_stats->RecordAcceptRequest();
   const auto reaction = Micros(m_stats->Now() - m_pageArrival);
-  const bool answered = !reply.unknown && !reply.mayAskAgain;
-  if (answered) {
-    m_claims.Settle(task);
-    m_stats->RecordAcceptOutcome(reply.won ? statistics::AcceptOutcome::Won : statistics::AcceptOutcome::Lost);
-    m_stats->RecordReaction(reaction);
+  if (reply.unknown || reply.mayAskAgain) {
+    NoOutcomeYet(task, line, reply);
+    return;
   }
+  m_claims.Settle(task);
+  m_stats->RecordAcceptOutcome(reply.won ? statistics::AcceptOutcome::Won : statistics::AcceptOutcome::Lost);
+  m_stats->RecordReaction(reaction);
+  if (reply.refused) {
+    m_context.events.AppendLog(reply.refusal + Texts().refusedTail, Colour::Red);
+    m_context.events.PlatformRefusedUser(reply.refusal);
+    m_context.StopBecause(WorkEnd::PlatformRefused);
+  }
+  if (reply.won) {
+    Celebrate(task, line, std::chrono::duration_cast<std::chrono::milliseconds>(reaction));
+    return;
+  }
+  Missed(line);
+}
 
+void TaskGrabber::NoOutcomeYet(const TaskRecord& task, const std::string& line, const grabbing::AcceptReply& reply) {
+  const GrabTexts& t = Texts();
   // No page says what came of it: the task may be ours. Said at once in both logs; nothing
   // of a win follows (no record, no count, no payment confirmation) and nothing of a loss.
   if (reply.unknown) Unknown(task, t.unknownHead + line + t.unknownTail);
@@ -248,24 +281,19 @@ void TaskGrabber::ClaimTask(const TaskRecord& task) {
       m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Unknown);
       Unknown(task, line + t.gaveUp);
     }
-  } else if (reply.unknown) {
+  } else {
     m_claims.Settle(task);
     m_stats->RecordAcceptOutcome(statistics::AcceptOutcome::Unknown);
   }
   // Nothing came back: the platform may have forgotten the login; drop the stored cookies
   // and log in again.
   if (reply.logInAgain) LogInAgain();
-  if (!answered) return;
+}
 
-  if (reply.refused) {
-    m_context.events.AppendLog(reply.refusal + t.refusedTail, Colour::Red);
-    m_context.StopBecause(WorkEnd::PlatformRefused);
+void TaskGrabber::KeepLearnedPace() {
+  if (const std::optional<std::string> line = m_keeper.Keep()) {
+    m_context.events.AppendLog(text::Utf8ToGbk(*line + "\r\n"), Colour::Notice);
   }
-  if (reply.won) {
-    Celebrate(task, line, std::chrono::duration_cast<std::chrono::milliseconds>(reaction));
-    return;
-  }
-  Missed(line);
 }
 
 void TaskGrabber::LogInAgain() {

@@ -8,10 +8,13 @@
 
 #include "engine/HistoryKeeper.h"
 #include "engine/WorkContext.h"
+#include "grabbing/AcceptTask.h"
 #include "grabbing/AdaptivePacing.h"
 #include "grabbing/ClaimLedger.h"
 #include "grabbing/DateStamp.h"
 #include "grabbing/ListPacing.h"
+#include "grabbing/PacingKeeper.h"
+#include "grabbing/PacingMemory.h"
 #include "grabbing/ReportedRejections.h"
 #include "grabbing/TaskRecord.h"
 #include "platform/PlatformClient.h"
@@ -21,10 +24,12 @@ namespace velkor::engine {
 // The work thread's grabbing: the scan loop over the list pages, the walk of each page,
 // the judging of each task with its log lines, and the claim of a task that passes with
 // everything a win or a loss brings. Reads each setting at the moment of use; the pacing is
-// chosen at the start of a scan.
+// chosen at the start of a scan. The adaptive pacing's learned pace is kept in `pacingMemory`
+// as it changes and when a scan ends, and the first adaptive scan of the process starts from it.
 class TaskGrabber {
  public:
-  TaskGrabber(WorkContext& context, HistoryKeeper& history, grabbing::DateSource today);
+  TaskGrabber(WorkContext& context, HistoryKeeper& history, grabbing::DateSource today,
+              grabbing::PacingMemory pacingMemory);
 
   // Polls the chosen area's checked zones until the target is reached or a stop comes.
   void ScanLoop();
@@ -44,9 +49,16 @@ class TaskGrabber {
  private:
   // One list page of a zone, paced and counted; a UTF-8 zone's page comes back as GBK.
   [[nodiscard]] platform::StepAnswer FetchListPage(int shopArea, int zone, const std::stop_token& stop);
+  // The passes over the zones until the target is reached or a stop comes.
+  void PollUntilDone(const std::stop_token& stop);
+  // Keeps what the adaptive pacing learned; says once when the file fails.
+  void KeepLearnedPace();
   void LogInAgain();
   void Celebrate(const grabbing::TaskRecord& task, const std::string& line, std::chrono::milliseconds reaction);
   void Missed(const std::string& line);
+  // An accept whose answer told nothing yet: unknown, or to be asked again at a later
+  // sighting within the order's budget.
+  void NoOutcomeYet(const grabbing::TaskRecord& task, const std::string& line, const grabbing::AcceptReply& reply);
   // A line in both logs for an order whose outcome the platform did not tell.
   void Unknown(const grabbing::TaskRecord& task, const std::string& text);
 
@@ -58,6 +70,7 @@ class TaskGrabber {
   grabbing::ClaimLedger m_claims;           // cleared at every start of the scan
   // What the adaptive pacing learned of the platform's limit; kept across starts and logins.
   grabbing::AdaptivePacing m_learned;
+  grabbing::PacingKeeper m_keeper;                     // ... and across runs of the program
   std::unique_ptr<grabbing::ListPacing> m_pacing;      // chosen at every start of the scan
   std::shared_ptr<statistics::RunStatistics> m_stats;  // this run's counters (a new set at each scan)
   statistics::Clock::TimePoint m_pageArrival{};        // when the page being walked came

@@ -84,37 +84,47 @@ void WorkControl::LogInAndScan() {
     FinishWork(WorkEnd::SettingsRefused, "延迟不能超过3600秒（1小时），请改小后再开始工作。");
     return;
   }
-  switch (platform::LogIn(m_context.platform, m_context.Account(), stop)) {
-    case platform::LoginOutcome::WrongUserName:
-      FinishWork(WorkEnd::LoginRefused, "你的用户名错误！");
-      return;
-    case platform::LoginOutcome::WrongPassword:
-      FinishWork(WorkEnd::LoginRefused, "您的密码错误");
-      return;
-    case platform::LoginOutcome::NotReady:
-      FinishWork(WorkEnd::LoginNotReady, nullptr);
-      return;
-    case platform::LoginOutcome::Stopped:
-      FinishWork(m_context.end.load(), nullptr);
-      return;
-    case platform::LoginOutcome::LoggedIn:
-      break;
-  }
-  if (m_context.Stopped()) {
-    FinishWork(m_context.end.load(), nullptr);
-    return;
-  }
-
+  if (!LogIn(stop) || FinishedByStop()) return;
   SetTheClock(stop);
-  if (m_context.Stopped()) {
-    FinishWork(m_context.end.load(), nullptr);
-    return;
-  }
+  if (FinishedByStop()) return;
   // The day's history is the platform's: known only now that its clock has been read.
   m_history.FollowTheDay();
   static const std::string ready = text::Utf8ToGbk("准备就绪，开始扫描。。。。\r\n");
   m_context.events.AppendLog(ready, Colour::Red);
+  EnterWorking();
 
+  m_scan();
+  // The scan returns when the target is reached at the start of a pass, or on a stop.
+  FinishWork(m_context.Stopped() ? m_context.end.load() : WorkEnd::TargetReached, nullptr);
+}
+
+bool WorkControl::LogIn(const std::stop_token& stop) {
+  switch (platform::LogIn(m_context.platform, m_context.Account(), stop)) {
+    case platform::LoginOutcome::WrongUserName:
+      FinishWork(WorkEnd::LoginRefused, "你的用户名错误！");
+      return false;
+    case platform::LoginOutcome::WrongPassword:
+      FinishWork(WorkEnd::LoginRefused, "您的密码错误");
+      return false;
+    case platform::LoginOutcome::NotReady:
+      FinishWork(WorkEnd::LoginNotReady, nullptr);
+      return false;
+    case platform::LoginOutcome::Stopped:
+      FinishWork(m_context.end.load(), nullptr);
+      return false;
+    case platform::LoginOutcome::LoggedIn:
+      break;
+  }
+  return true;
+}
+
+bool WorkControl::FinishedByStop() {
+  if (!m_context.Stopped()) return false;
+  FinishWork(m_context.end.load(), nullptr);
+  return true;
+}
+
+void WorkControl::EnterWorking() {
   bool working = false;
   {
     std::lock_guard lock(m_mutex);
@@ -123,20 +133,15 @@ void WorkControl::LogInAndScan() {
       working = true;
     }
   }
-  if (working) {
-    m_context.events.WorkStateChanged(WorkState::Working);
-    bool stopping = false;
-    {
-      std::lock_guard lock(m_mutex);
-      stopping = m_state == State::Stopping;
-    }
-    // A Stop click slipped in between: its state must stand.
-    if (stopping) m_context.events.WorkStateChanged(WorkState::Stopping);
+  if (!working) return;
+  m_context.events.WorkStateChanged(WorkState::Working);
+  bool stopping = false;
+  {
+    std::lock_guard lock(m_mutex);
+    stopping = m_state == State::Stopping;
   }
-
-  m_scan();
-  // The scan returns when the target is reached at the start of a pass, or on a stop.
-  FinishWork(m_context.Stopped() ? m_context.end.load() : WorkEnd::TargetReached, nullptr);
+  // A Stop click slipped in between: its state must stand.
+  if (stopping) m_context.events.WorkStateChanged(WorkState::Stopping);
 }
 
 void WorkControl::SetTheClock(const std::stop_token& stop) {

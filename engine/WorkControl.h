@@ -42,6 +42,13 @@ class WorkControl final : public StartStop {
 
   void Work();
   void LogInAndScan();
+  // Logs in; when the platform refuses or the login cannot finish, ends the work and
+  // returns false.
+  bool LogIn(const std::stop_token& stop);
+  // Ends the work when a stop came; says whether it did.
+  bool FinishedByStop();
+  // LoggingIn becomes Working, unless a Stop click came first.
+  void EnterWorking();
   void SetTheClock(const std::stop_token& stop);
   void FinishWork(WorkEnd why, const char* messageUtf8);
 

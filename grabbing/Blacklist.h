@@ -7,7 +7,7 @@
 
 namespace velkor::grabbing {
 
-// The names of the publisher blacklist (编辑框_过滤, GBK): split at "," and at the
+// The names of the publisher blacklist (`Settings::publisherBlacklist`, GBK): split at "," and at the
 // full-width "，", each name trimmed of ASCII and ideographic spaces, empty names
 // dropped. Users type the list either way and with spaces after the commas.
 [[nodiscard]] std::vector<std::string> BlacklistNames(std::string_view text);

@@ -5,7 +5,7 @@
 
 namespace velkor::grabbing {
 
-// The list page of a shop area (组合框_店铺 1 Taobao, 2 Paipai, 3 Baidu) and price zone
+// The list page of a shop area (`Settings::shopArea` 1 Taobao, 2 Paipai, 3 Baidu) and price zone
 // (0 to 3), as a path below "/platform/". Zone 0 of Taobao and Baidu carries the day
 // stamp. Empty for an area without list pages.
 [[nodiscard]] std::string ListPath(int shopArea, int zone, const std::string& dateStamp);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "PublisherHistory.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +8,9 @@
 
 #include "grabbing/HistoryXml.h"
 #include "settings/AtomicFile.h"
+#include "system/Files.h"
+#include "system/LocalTime.h"
+#include "system/PathText.h"
 #include "text/SystemErrorText.h"
 
 namespace velkor::grabbing {
@@ -34,8 +35,7 @@ HistoryElement NewDocument() {
 // The local time of day as hhmmss, for the name under which a broken file is kept.
 std::string TimeOfDayStamp() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = system::LocalCalendarTime(now).calendar;
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%02d%02d%02d", local.tm_hour, local.tm_min, local.tm_sec);
   return buffer;
@@ -52,14 +52,9 @@ SetAsideResult SetAside(const fs::path& file) {
   for (int n = 0; n < 100; ++n) {
     fs::path keptAs = file;
     keptAs += ".bad-" + stamp + (n == 0 ? std::string() : "-" + std::to_string(n));
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, keptAs.c_str(), RENAME_NOREPLACE) == 0) return {keptAs, 0};
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL) return {{}, errno};
-    // A file system without RENAME_NOREPLACE: look first, then rename.
-    std::error_code ignored;
-    if (fs::exists(keptAs, ignored)) continue;
-    if (std::rename(file.c_str(), keptAs.c_str()) == 0) return {keptAs, 0};
-    return {{}, errno};
+    const int error = system::RenameNoReplace(file, keptAs);
+    if (error == 0) return {keptAs, 0};
+    if (error != EEXIST) return {{}, error};
   }
   return {{}, EEXIST};
 }
@@ -169,7 +164,7 @@ HistorySaveReport PublisherHistory::Save(Day& day) {
     std::error_code error;
     if (fs::exists(day.stuckFile, error)) {
       if (const SetAsideResult aside = SetAside(day.stuckFile); aside.errorCode != 0) {
-        report.reason = "今天的记录文件 " + day.stuckFile.string() + " 无法读取，也无法改名保留（" +
+        report.reason = "今天的记录文件 " + system::PathToUtf8(day.stuckFile) + " 无法读取，也无法改名保留（" +
                         text::SystemErrorText(aside.errorCode) + "），为免覆盖它，没有保存";
         return report;
       }
@@ -180,7 +175,8 @@ HistorySaveReport PublisherHistory::Save(Day& day) {
   std::error_code error;
   fs::create_directories(report.file.parent_path(), error);
   if (error) {
-    report.reason = "无法创建目录 " + report.file.parent_path().string() + "：" + text::SystemErrorText(error.value());
+    report.reason =
+        "无法创建目录 " + system::PathToUtf8(report.file.parent_path()) + "：" + text::SystemErrorText(error.value());
     return report;
   }
   // Saved on the work thread right after a win, while the next task may be waiting: no

@@ -23,6 +23,9 @@ enum class TransferFailure {
   RedirectNotFollowed,  // a 307/308 to a request that must not go out twice
   RedirectElsewhere,    // a redirect to another scheme, host or port: never followed; `detail` names the host
   UntrustedCertificate, // the platform's certificate failed the check; `detail` says why (the HTTP layer's words)
+  ProxyRefused,         // nobody listens at the proxy's address
+  ProxyUnreachable,     // the proxy's host name does not resolve, or no route leads to it
+  ProxyFailed,          // the proxy would not carry the request (refused, asked for a login, failed)
   Stopped,              // the work's stop cut the transfer short
   Other,                // anything else the HTTP layer reports
 };
@@ -33,6 +36,7 @@ struct HttpResult {
   long status = 0;   // the final answer's HTTP status, 0 when none came
   TransferFailure failure = TransferFailure::None;
   std::string detail;  // the HTTP layer's own words on a failure (English), for a diagnostic
+  std::string proxy;   // on a failure, "host:port" of the proxy the exchange went through; else empty
 
   // An HTTP answer came from the other side, whatever it said.
   [[nodiscard]] bool Answered() const {
@@ -66,6 +70,9 @@ struct HttpResult {
       case TransferFailure::Unreachable:
       case TransferFailure::Tls:
       case TransferFailure::UntrustedCertificate:
+      case TransferFailure::ProxyRefused:
+      case TransferFailure::ProxyUnreachable:
+      case TransferFailure::ProxyFailed:  // the proxy did not pass it on
         return false;
       default:
         return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -222,6 +223,40 @@ TransferFailure Classify(CURLcode code, long osErrno, bool overCap, std::string_
   }
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view head) {
+  return text.size() >= head.size() &&
+         std::equal(head.begin(), head.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// An HTTP proxy (not SOCKS) forwards an http:// request whose line names the whole URL;
+// an https:// one goes through a CONNECT tunnel with the path alone.
+bool ForwardsAbsoluteUrl(std::string_view proxy, std::string_view url) {
+  if (proxy.empty() || !StartsWithNoCase(url, "http://")) return false;
+  return proxy.find("://") == std::string_view::npos || StartsWithNoCase(proxy, "http://") ||
+         StartsWithNoCase(proxy, "https://");
+}
+
+// A failure to reach the proxy or to get through it is the proxy's, not the platform's:
+// with a proxy, the only connection made is to the proxy.
+TransferFailure ProxyFailure(CURLcode code, long osErrno, long connectStatus, TransferFailure otherwise) {
+  switch (code) {
+    case CURLE_COULDNT_CONNECT:
+      return osErrno == ECONNREFUSED ? TransferFailure::ProxyRefused : TransferFailure::ProxyUnreachable;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransferFailure::ProxyUnreachable;
+    case CURLE_PROXY:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      // A CONNECT answered with anything but 2xx: the proxy refused the tunnel.
+      return code == CURLE_PROXY || (connectStatus != 0 && connectStatus / 100 != 2) ? TransferFailure::ProxyFailed
+                                                                                     : otherwise;
+    default:
+      return otherwise;
+  }
+}
+
 HttpResult Failed(TransferFailure failure, std::string detail = {}, long status = 0) {
   HttpResult result;
   result.failure = failure;
@@ -314,15 +349,22 @@ struct RequestEngine::Impl {
   // Sets every option of one hop on a handle fresh from ResetHandle. Returns false
   // when libcurl refuses one (the call then fails as an unreachable platform would).
   bool Configure(CURL* h, const Hop& hop, const std::string& body, curl_slist* headers, BodySink& sink,
-                 long timeoutMs) const {
+                 long timeoutMs, const ProxyChoice& proxy) const {
     bool ok = true;
     auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
     set(curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str()));
-    if (!hop.requestTarget.empty()) set(curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, hop.requestTarget.c_str()));
+    // An HTTP proxy that does not tunnel (an http:// URL) is given the whole URL, byte for byte.
+    const std::string& target = ForwardsAbsoluteUrl(proxy.url, hop.url) ? hop.url : hop.requestTarget;
+    if (!hop.requestTarget.empty()) set(curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, target.c_str()));
     set(curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L));
     set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(h, CURLOPT_PROXY, ""));
-    set(curl_easy_setopt(h, CURLOPT_NOPROXY, "*"));
+    // The proxy is the one chosen (libcurl's own reading of the environment is off either way).
+    set(curl_easy_setopt(h, CURLOPT_PROXY, proxy.url.c_str()));
+    set(curl_easy_setopt(h, CURLOPT_NOPROXY, proxy.url.empty() ? "*" : ""));
+    if (!proxy.user.empty()) {
+      set(curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.user.c_str()));
+      set(curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.password.c_str()));
+    }
     set(curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(kUserAgent).c_str()));
     set(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
     set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
@@ -465,7 +507,8 @@ struct RequestEngine::Impl {
       BodySink sink;
       sink.cap = options.maxBodyBytes;
       ResetHandle(h);
-      if (!Configure(h, hop, body, headers.get(), sink, static_cast<long>(left))) {
+      const ProxyChoice proxy = options.proxyFor ? options.proxyFor(hop.url) : ProxyChoice{};
+      if (!Configure(h, hop, body, headers.get(), sink, static_cast<long>(left), proxy)) {
         return Failed(TransferFailure::Other, "the HTTP layer refused an option");
       }
       sink.mayRepeat = hop.kind == MethodKind::Get && !control.decisive;
@@ -484,12 +527,23 @@ struct RequestEngine::Impl {
       if (end.code != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-        HttpResult result = Failed(Classify(end.code, osErrno, sink.overCap, error),
-                                   error.empty() ? curl_easy_strerror(end.code) : error, status);
+        TransferFailure failure = Classify(end.code, osErrno, sink.overCap, error);
+        if (!proxy.url.empty()) {
+          long connectStatus = 0;
+          curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+          failure = ProxyFailure(end.code, osErrno, connectStatus, failure);
+        }
+        HttpResult result = Failed(failure, error.empty() ? curl_easy_strerror(end.code) : error, status);
+        result.proxy = proxy.shown;
         // A read failure after the answer began ends the body at the bytes read so far;
         // everything else, the time-out and the body cap included, gives nothing.
         const bool readFailure = (end.code == CURLE_PARTIAL_FILE || end.code == CURLE_RECV_ERROR) && status > 0;
         if (readFailure && !sink.overCap) result.body = std::move(sink.body);
+        return result;
+      }
+      if (status == 407 && !proxy.url.empty()) {  // the proxy wants a login the request did not bring
+        HttpResult result = Failed(TransferFailure::ProxyFailed, "the proxy asks for a login (HTTP 407)", status);
+        result.proxy = proxy.shown;
         return result;
       }
       char* next = nullptr;

@@ -3,12 +3,22 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "http/HttpResult.h"
 
 namespace velkor::http {
+
+// The proxy one request goes through: its URL for libcurl ("" goes straight to the host),
+// the user and password when they are not in that URL, and "host:port" for messages.
+struct ProxyChoice {
+  std::string url;
+  std::string user;
+  std::string password;
+  std::string shown;
+};
 
 struct RequestOptions {
   // Total time of one exchange; a late answer is abandoned and the call returns empty.
@@ -20,6 +30,10 @@ struct RequestOptions {
   // How long a decisive request already sent (an accept, a payment confirmation) may
   // still finish after a stop: its answer says whether the task is the user's.
   std::chrono::milliseconds decisiveGrace{10000};
+  // Chooses the proxy of each request, and of each hop of a redirect, by its URL; asked
+  // every time, so that a changed setting counts from the next request. Empty: none ever,
+  // whatever the environment says.
+  std::function<ProxyChoice(const std::string& url)> proxyFor;
 };
 
 // The one way the program talks to the platform: browser-like requests over libcurl,

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <stop_token>
 #include <string>
+
+#include "settings/ProxyRule.h"
 
 #include "notify/Notification.h"
 
@@ -34,6 +37,9 @@ struct ChannelOptions {
   std::string caInfoFile;
   // The D-Bus bus of desktop notifications; empty: the user's session bus (never started).
   std::string sessionBusAddress;
+  // The proxy of a webhook or mail server's URL, by the program's rule (the setting 代理,
+  // then the environment); empty: the environment alone, as curl reads it.
+  std::function<settings::ProxyRoute(const std::string& url)> proxyFor;
 };
 
 // One way of telling the user. Deliver is called from one thread at a time and returns

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "notify/Channels.h"
 
-#include "notify/DesktopChannel.h"
 #include "notify/MailChannel.h"
+#include "notify/SystemDesktopChannel.h"
 #include "notify/WebhookChannel.h"
 
 namespace velkor::notify {
@@ -18,7 +18,9 @@ std::vector<std::unique_ptr<Channel>> MakeChannels(const NotifySettings& setting
                                                   ParseRecipients(settings.mailRecipients)},
                                       options));
   }
-  if (settings.desktop) channels.push_back(std::make_unique<DesktopChannel>(options));
+  if (settings.desktop) {
+    if (std::unique_ptr<Channel> desktop = MakeSystemDesktopChannel(options)) channels.push_back(std::move(desktop));
+  }
   return channels;
 }
 

@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "settings/RunDirectory.h"
+
 namespace velkor::notify {
 namespace {
 
@@ -32,6 +34,19 @@ CurlEasy NewEasy(const ChannelOptions& options, const char* protocols) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options.caInfoFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caInfoFile.c_str());
   return easy;
+}
+
+void SetUrlAndProxy(CURL* easy, const std::string& url, const ChannelOptions& options) {
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  const settings::ProxyRoute route =
+      options.proxyFor ? options.proxyFor(url) : settings::ChooseProxy(url, {}, settings::ProcessEnvironment());
+  // The choice is made here; libcurl's own reading of the environment stays out of it.
+  curl_easy_setopt(easy, CURLOPT_PROXY, route.proxy.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, route.proxy.empty() ? "*" : "");
+  if (!route.user.empty()) {
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, route.user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, route.password.c_str());
+  }
 }
 
 TransferOutcome PerformStoppable(CURL* easy, std::stop_token stop) {

@@ -28,6 +28,9 @@ using CurlList = std::unique_ptr<curl_slist, CurlSlistDeleter>;
 // ("http,https", "smtp,smtps"), no redirects followed.
 [[nodiscard]] CurlEasy NewEasy(const ChannelOptions& options, const char* protocols);
 
+// Sets the URL and the proxy chosen for it (options.proxyFor, else the environment's).
+void SetUrlAndProxy(CURL* easy, const std::string& url, const ChannelOptions& options);
+
 struct TransferOutcome {
   CURLcode code = CURLE_OK;
   bool stopped = false;  // stop was requested before the transfer ended

@@ -11,6 +11,7 @@
 
 #include "notify/CurlTransfer.h"
 #include "notify/MailMessage.h"
+#include "system/WipeMemory.h"
 
 namespace velkor::notify {
 namespace {
@@ -83,7 +84,7 @@ std::vector<std::string> ParseRecipients(std::string_view list) {
 MailChannel::MailChannel(MailAccount account, ChannelOptions options)
     : m_account(std::move(account)), m_options(std::move(options)) {}
 
-MailChannel::~MailChannel() { explicit_bzero(m_account.password.data(), m_account.password.size()); }
+MailChannel::~MailChannel() { system::WipeString(m_account.password); }
 
 DeliveryResult MailChannel::Deliver(const Notification& notification, std::stop_token stop) {
   using Outcome = DeliveryResult::Outcome;
@@ -104,7 +105,7 @@ DeliveryResult MailChannel::Deliver(const Notification& notification, std::stop_
   Upload upload{message};
   const std::string mailFrom = "<" + from + ">";
   CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, m_account.serverUrl.c_str());
+  SetUrlAndProxy(e, m_account.serverUrl, m_options);
   // smtp:// must turn to TLS (STARTTLS) before anything is said; smtps:// is TLS from the start.
   curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
   if (!m_account.user.empty()) {

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "notify/MailMessage.h"
 
-#include <glib.h>
-
 #include <array>
 #include <cstdio>
 #include <ctime>
 
 #include "notify/Utf8Text.h"
+#include "system/LocalTime.h"
 
 namespace velkor::notify {
 namespace {
@@ -17,11 +16,25 @@ namespace {
 constexpr std::size_t kWordBytes = 36;
 constexpr std::size_t kBodyColumns = 76;
 
+// RFC 4648 base64 with padding, no line breaks.
 std::string Base64(std::string_view bytes) {
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string result(encoded);
-  g_free(encoded);
-  return result;
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  encoded.reserve((bytes.size() + 2) / 3 * 4);
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned group = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+    for (int shift = 18; shift >= 0; shift -= 6) encoded.push_back(kAlphabet[(group >> shift) & 0x3F]);
+  }
+  if (const std::size_t left = bytes.size() - i; left > 0) {
+    const unsigned group = (byte(i) << 16) | (left == 2 ? byte(i + 1) << 8 : 0);
+    encoded.push_back(kAlphabet[(group >> 18) & 0x3F]);
+    encoded.push_back(kAlphabet[(group >> 12) & 0x3F]);
+    encoded.push_back(left == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=');
+    encoded.push_back('=');
+  }
+  return encoded;
 }
 
 // Where a UTF-8 text may be cut at or before limit without splitting a character.
@@ -74,9 +87,9 @@ std::string MailDate(std::chrono::system_clock::time_point when) {
   static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const long offsetMinutes = local.tm_gmtoff / 60;
+  const system::LocalTime localTime = system::LocalCalendarTime(seconds);
+  const std::tm& local = localTime.calendar;
+  const long offsetMinutes = localTime.utcOffsetSeconds / 60;
   const long absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
   char text[64];
   std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[local.tm_wday % 7],

@@ -9,6 +9,7 @@
 #include "notify/MailChannel.h"
 #include "notify/WebhookChannel.h"
 #include "settings/IniFile.h"
+#include "system/WipeMemory.h"
 #include "text/Encoding.h"
 #include "text/IntegerValue.h"
 
@@ -38,7 +39,7 @@ std::optional<std::string> GbkFaithfully(const std::string& utf8) {
 }
 
 // Overwrites a copy of a secret before its memory is given back.
-void Wipe(std::string& secret) { explicit_bzero(secret.data(), secret.size()); }
+void Wipe(std::string& secret) { system::WipeString(secret); }
 
 struct TextField {
   const char* key;
@@ -160,7 +161,7 @@ NotifySaveResult SaveNotifySettings(const std::filesystem::path& file, const Not
 }
 
 std::unique_ptr<settings::PasswordStore> MakeNotifySecretStore() {
-  return std::make_unique<settings::SecretServicePasswordStore>(
+  return settings::MakeSystemPasswordStore(
       std::chrono::seconds(5),
       settings::SecretStoreNames{"org.velkor.TaskGrabber.Notify", "Velkor task grabber notification secret: "});
 }

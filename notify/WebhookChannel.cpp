@@ -7,6 +7,7 @@
 
 #include "notify/CurlTransfer.h"
 #include "notify/NotificationJson.h"
+#include "system/WipeMemory.h"
 
 namespace velkor::notify {
 namespace {
@@ -55,7 +56,7 @@ WebhookChannel::WebhookChannel(std::string url, std::string headerLine, ChannelO
 
 WebhookChannel::~WebhookChannel() {
   // The token is a secret: leave no copy of it in freed memory.
-  explicit_bzero(m_headerLine.data(), m_headerLine.size());
+  system::WipeString(m_headerLine);
 }
 
 DeliveryResult WebhookChannel::Deliver(const Notification& notification, std::stop_token stop) {
@@ -73,7 +74,7 @@ DeliveryResult WebhookChannel::Deliver(const Notification& notification, std::st
   if (!m_headerLine.empty()) raw = curl_slist_append(raw, m_headerLine.c_str());
   const CurlList headers(raw);
   CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, m_url.c_str());
+  SetUrlAndProxy(e, m_url, m_options);
   curl_easy_setopt(e, CURLOPT_POST, 1L);
   curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

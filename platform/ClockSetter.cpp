@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ClockSetter.h"
 
-#include <cerrno>
-
 #include "text/SystemErrorText.h"
 
 namespace velkor::platform {
 
 SystemClockSetter::SystemClockSetter(SetRealtime setRealtime) : m_setRealtime(std::move(setRealtime)) {}
-
-int SystemClockSetter::RealSetRealtime(const timespec& time) {
-  return clock_settime(CLOCK_REALTIME, &time) == 0 ? 0 : errno;
-}
 
 ClockSetResult SystemClockSetter::SetTime(std::chrono::sys_seconds instant) {
   const timespec time{static_cast<time_t>(instant.time_since_epoch().count()), 0};

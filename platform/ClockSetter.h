@@ -27,7 +27,10 @@ class ClockSetter {
   virtual ClockSetResult SetTime(std::chrono::sys_seconds instant) = 0;
 };
 
-// clock_settime(CLOCK_REALTIME), milliseconds 0.
+// The system's clock, milliseconds 0: clock_settime(CLOCK_REALTIME) on Linux, which needs
+// CAP_SYS_TIME; SetSystemTime on Windows, which needs SeSystemtimePrivilege (held by
+// administrators, enabled here when the process's token holds it). Without the right the
+// clock stays as it is and the caller falls back to keeping the platform's offset.
 class SystemClockSetter final : public ClockSetter {
  public:
   // Returns 0 or the errno of the failure; injected by tests, which must not set the clock.
@@ -37,6 +40,7 @@ class SystemClockSetter final : public ClockSetter {
 
   ClockSetResult SetTime(std::chrono::sys_seconds instant) override;
 
+  // The system's own setter (ClockSetterPosix.cpp, ClockSetterWindows.cpp).
   static int RealSetRealtime(const timespec& time);
 
  private:

@@ -37,6 +37,10 @@ const char* ReasonUtf8(http::TransferFailure failure) {
       return "平台把请求转到了别的网站：";
     case TransferFailure::UntrustedCertificate:
       return "平台的证书不受信任：";
+    case TransferFailure::ProxyRefused:
+    case TransferFailure::ProxyUnreachable:
+    case TransferFailure::ProxyFailed:
+      break;  // named with the proxy below
     case TransferFailure::Stopped:
       return "已停止";
     case TransferFailure::NotSent:
@@ -46,6 +50,19 @@ const char* ReasonUtf8(http::TransferFailure failure) {
       break;
   }
   return "网络错误";
+}
+
+// The proxy is named, so that nobody looks for the fault at the platform.
+std::string ProxyReasonUtf8(const http::HttpResult& result) {
+  const std::string proxy = result.proxy.empty() ? std::string("代理服务器") : "代理服务器 " + result.proxy;
+  switch (result.failure) {
+    case http::TransferFailure::ProxyRefused:
+      return proxy + " 拒绝连接";
+    case http::TransferFailure::ProxyUnreachable:
+      return "找不到" + proxy;
+    default:
+      return proxy + " 没有转发请求" + (result.status == 407 ? std::string("（要求登录，请检查代理用户名和密码）") : "");
+  }
 }
 
 // The certificate check's words (OpenSSL's, through libcurl) in the user's language where
@@ -71,6 +88,14 @@ std::string CertificateProblemUtf8(std::string_view detail) {
 
 std::string FailureReason(const http::HttpResult& result) {
   using http::TransferFailure;
+  switch (result.failure) {
+    case TransferFailure::ProxyRefused:
+    case TransferFailure::ProxyUnreachable:
+    case TransferFailure::ProxyFailed:
+      return text::Utf8ToGbk(ProxyReasonUtf8(result));
+    default:
+      break;
+  }
   if (result.failure == TransferFailure::None && result.status >= 500) {
     return text::Utf8ToGbk("平台服务器错误（HTTP ") + std::to_string(result.status) + text::Utf8ToGbk("）");
   }

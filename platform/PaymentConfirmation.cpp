@@ -8,7 +8,7 @@
 namespace velkor::platform {
 namespace {
 
-// The my-tasks page of each shop area (组合框_店铺 items 1 to 3).
+// The my-tasks page of each shop area (`Settings::shopArea` 1 to 3).
 const char* MyTasksPath(int shopArea) {
   switch (shopArea) {
     case 1:

@@ -16,7 +16,7 @@ namespace velkor::platform {
 [[nodiscard]] std::vector<std::string> ConfirmationAddresses(std::string_view page);
 
 // Confirms payment for every confirmation button on the user's my-tasks page of the shop
-// area (组合框_店铺 1 to 3), in page order, in the name of the buyer account, read afresh
+// area (`Settings::shopArea` 1 to 3), in page order, in the name of the buyer account, read afresh
 // for each request. Returns the answer to the last confirmation sent; empty when none was
 // sent or none was answered with a page. A button whose address cannot go on a request line
 // is skipped. A stop ends the run before the next request; a confirmation already sent may

@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "PlatformTimeZone.h"
 
-#include <cstdlib>
-
-#include <cctz/civil_time.h>
-#include <cctz/time_zone.h>
+#include "system/Environment.h"
 
 namespace velkor::platform {
-
-struct PlatformTimeZone::Zone {
-  cctz::time_zone tz;
-};
 
 namespace {
 
@@ -40,30 +33,14 @@ PlatformTimeZone::PlatformTimeZone(std::string name, std::shared_ptr<const Zone>
 
 std::optional<PlatformTimeZone> PlatformTimeZone::Load(std::string_view name) {
   if (!IsZoneName(name)) return std::nullopt;
-  auto zone = std::make_shared<Zone>();
-  if (!cctz::load_time_zone(std::string(name), &zone->tz)) return std::nullopt;
+  std::shared_ptr<const Zone> zone = LoadZone(name);
+  if (!zone) return std::nullopt;
   return PlatformTimeZone(std::string(name), std::move(zone));
-}
-
-std::chrono::sys_seconds PlatformTimeZone::ToInstant(const LocalDateTime& local) const {
-  const cctz::civil_second civil(local.year, local.month, local.day, local.hour, local.minute, local.second);
-  return m_zone->tz.lookup(civil).pre;
-}
-
-LocalDateTime PlatformTimeZone::ToLocal(std::chrono::sys_seconds instant) const {
-  const cctz::civil_second civil = cctz::convert(instant, m_zone->tz);
-  return {static_cast<int>(civil.year()), civil.month(), civil.day(), civil.hour(), civil.minute(), civil.second()};
 }
 
 std::string_view DefaultPlatformTimeZoneName() { return VELKOR_PLATFORM_TZ_DEFAULT; }
 
-PlatformTimeZoneChoice ChoosePlatformTimeZone() {
-  return ChoosePlatformTimeZone([](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  });
-}
+PlatformTimeZoneChoice ChoosePlatformTimeZone() { return ChoosePlatformTimeZone(system::EnvironmentVariable); }
 
 PlatformTimeZoneChoice ChoosePlatformTimeZone(const EnvironmentVariable& environment) {
   std::string name(DefaultPlatformTimeZoneName());
@@ -72,8 +49,8 @@ PlatformTimeZoneChoice ChoosePlatformTimeZone(const EnvironmentVariable& environ
   }
   if (std::optional<PlatformTimeZone> zone = PlatformTimeZone::Load(name)) return {std::move(zone), {}};
   return {std::nullopt, "平台时区“" + name +
-                            "”不是时区数据库中的时区（例如 Asia/Shanghai）；请检查 VELKOR_PLATFORM_TZ，"
-                            "并确认已安装 tzdata"};
+                            "”不是时区数据库中的时区（例如 Asia/Shanghai）；请检查 VELKOR_PLATFORM_TZ" +
+                            std::string(PlatformTimeZone::UnknownZoneAdvice())};
 }
 
 }  // namespace velkor::platform

@@ -14,7 +14,8 @@ namespace velkor::platform {
 
 // The time zone in which the platform shows its times (its clock page, its days): a zone
 // of the tz database, read without touching the process's own zone (TZ), so that a server
-// kept in UTC still reads the platform's "9:05" as 9:05 in the platform's zone.
+// kept in UTC still reads the platform's "9:05" as 9:05 in the platform's zone. On Linux
+// every zone of the system's tz files; on Windows, which has no tz files, China's and UTC.
 class PlatformTimeZone {
  public:
   // The zone of that name in the tz database ("Asia/Shanghai", "UTC"); nothing when the
@@ -31,9 +32,16 @@ class PlatformTimeZone {
   // What the platform's clock shows at the instant.
   [[nodiscard]] LocalDateTime ToLocal(std::chrono::sys_seconds instant) const;
 
+  // What the user should check when a name is not a zone here (Chinese, UTF-8, starting
+  // with its punctuation).
+  [[nodiscard]] static std::string_view UnknownZoneAdvice();
+
  private:
   struct Zone;
   PlatformTimeZone(std::string name, std::shared_ptr<const Zone> zone);
+  // The system's part (PlatformTimeZoneCctz.cpp, PlatformTimeZoneFixed.cpp): the zone of
+  // a valid name, nullptr when there is none.
+  static std::shared_ptr<const Zone> LoadZone(std::string_view name);
   std::string m_name;
   std::shared_ptr<const Zone> m_zone;
 };

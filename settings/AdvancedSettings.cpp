@@ -7,12 +7,19 @@ namespace velkor::settings {
 
 AdvancedSettings ReadAdvancedSettings(const IniFile& file) {
   AdvancedSettings settings;
-  settings.adaptivePacing = file.Read(gbk::kAdvancedSection, gbk::kAdaptivePacingKey) == gbk::kTrue;
+  // An empty value reads as none, as a private-profile read gives back the same for both.
+  const std::string pacing = file.Read(gbk::kAdvancedSection, gbk::kAdaptivePacingKey);
+  settings.adaptivePacingInFile = !pacing.empty();
+  if (settings.adaptivePacingInFile) settings.adaptivePacing = pacing == gbk::kTrue;
   return settings;
 }
 
 AdvancedSettings LoadAdvancedSettings(const std::filesystem::path& file) {
   return ReadAdvancedSettings(IniFile::Load(file));
+}
+
+bool WritesAdvancedSettings(const IniFile& file, const AdvancedSettings& settings) {
+  return settings.adaptivePacing != AdvancedSettings{}.adaptivePacing || ReadAdvancedSettings(file).adaptivePacingInFile;
 }
 
 void WriteAdvancedSettings(IniFileUpdate& update, const AdvancedSettings& settings) {

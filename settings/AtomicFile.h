@@ -12,7 +12,7 @@ namespace velkor::settings {
 struct [[nodiscard]] FileResult {
   bool ok = false;
   std::string error;
-  int errorCode = 0;  // the errno behind the failure, when there is one
+  int errorCode = 0;  // the errno behind the failure, when there is one (Windows errors mapped)
 
   explicit operator bool() const { return ok; }
 };
@@ -34,11 +34,12 @@ struct ReadResult {
 
 // Replaces the file's contents with bytes so that a crash leaves either the old or the
 // new file: a temporary file in the same directory, written, synced and renamed over
-// the file. The file ends up with mode 0600 (readable and writable by its owner only),
-// whatever the umask or its mode before. A symbolic link is followed, so the file it
-// names is replaced. A file without any write bit, or one this process may not write, is
-// read-only: it is not replaced, even where the directory would allow it (root included).
-// On failure the old file is as it was and no temporary file stays.
+// the file. The file ends up readable and writable by its owner only (mode 0600 on
+// Linux, an ACL with its owner alone on Windows), whatever the umask or its mode
+// before. A symbolic link is followed, so the file it names is replaced. A file without
+// any write bit, or one this process may not write, is read-only: it is not replaced,
+// even where the directory would allow it (root included). On failure the old file is
+// as it was and no temporary file stays.
 //
 // Synced also waits until the bytes are on the disk, so that a power cut keeps them.
 // Unsynced skips that wait (milliseconds): a crash of the program still leaves either

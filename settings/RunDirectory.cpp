@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "RunDirectory.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <system_error>
 
 #include "settings/AtomicFile.h"
+#include "settings/UserDataDirectory.h"
+#include "system/Environment.h"
+#include "system/Files.h"
+#include "system/PathText.h"
 #include "text/SystemErrorText.h"
 
 namespace velkor::settings {
@@ -22,18 +23,8 @@ std::optional<std::string> NonEmpty(const EnvironmentLookup& environment, const 
   return value;
 }
 
-// Relative values are ignored, as the XDG base directory rules ask.
-std::optional<fs::path> UserDataDirectory(const EnvironmentLookup& environment) {
-  if (const std::optional<std::string> data = NonEmpty(environment, "XDG_DATA_HOME");
-      data && fs::path(*data).is_absolute())
-    return fs::path(*data) / "velkor";
-  if (const std::optional<std::string> home = NonEmpty(environment, "HOME"); home && fs::path(*home).is_absolute())
-    return fs::path(*home) / ".local" / "share" / "velkor";
-  return std::nullopt;
-}
-
 std::string CannotCreate(const fs::path& directory, const std::error_code& error) {
-  return "无法创建目录 " + directory.string() + "：" + text::SystemErrorText(error.value());
+  return "无法创建目录 " + system::PathToUtf8(directory) + "：" + text::SystemErrorText(error.value());
 }
 
 // The sound the program ships: the installed copy (share/velkor), else the one the build
@@ -55,9 +46,10 @@ std::string ProvideRingSound(const fs::path& runDirectory, const fs::path& execu
   if (fs::exists(target, error)) return {};
   const std::optional<fs::path> source = ShippedRingSound(executableDirectory);
   if (!source)
-    return "找不到程序自带的提示音 WAV/ring.wav（在 " + executableDirectory.string() + " 旁边），无法放入运行目录";
+    return "找不到程序自带的提示音 WAV/ring.wav（在 " + system::PathToUtf8(executableDirectory) +
+           " 旁边），无法放入运行目录";
   const ReadResult shipped = ReadWholeFile(*source);
-  if (!shipped.ok || shipped.missing) return "无法复制提示音 " + source->string() + "：" + shipped.error;
+  if (!shipped.ok || shipped.missing) return "无法复制提示音 " + system::PathToUtf8(*source) + "：" + shipped.error;
   fs::create_directories(target.parent_path(), error);
   if (error) return CannotCreate(target.parent_path(), error);
   if (const FileResult written = ReplaceFileAtomically(target, shipped.bytes, Durability::Unsynced); !written)
@@ -67,26 +59,20 @@ std::string ProvideRingSound(const fs::path& runDirectory, const fs::path& execu
 
 }  // namespace
 
-EnvironmentLookup ProcessEnvironment() {
-  return [](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
+EnvironmentLookup ProcessEnvironment() { return system::EnvironmentVariable; }
 
-bool DirectoryIsWritable(const fs::path& directory) { return access(directory.c_str(), W_OK) == 0; }
+bool DirectoryIsWritable(const fs::path& directory) { return system::DirectoryIsWritable(directory); }
 
 RunDirectoryChoice ChooseRunDirectory(const fs::path& executableDirectory, const EnvironmentLookup& environment,
                                       const WritableTest& isWritable) {
   if (const std::optional<std::string> home = NonEmpty(environment, "VELKOR_HOME"))
-    return {fs::path(*home), RunDirectorySource::VelkorHome, {}};
+    return {system::PathFromUtf8(*home), RunDirectorySource::VelkorHome, {}};
   if (isWritable(executableDirectory)) return {executableDirectory, RunDirectorySource::ProgramDirectory, {}};
   if (const std::optional<fs::path> data = UserDataDirectory(environment))
     return {*data, RunDirectorySource::UserData, {}};
   return {executableDirectory, RunDirectorySource::ProgramDirectory,
-          "程序所在的目录 " + executableDirectory.string() +
-              " 不可写，而 XDG_DATA_HOME 和 HOME 都没有指明存放程序文件的目录"};
+          "程序所在的目录 " + system::PathToUtf8(executableDirectory) + " 不可写，而" +
+              std::string(kUserDataDirectoryVariables) + "没有指明存放程序文件的目录"};
 }
 
 fs::path InstalledDataDirectory(const fs::path& executableDirectory) {

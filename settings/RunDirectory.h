@@ -15,17 +15,17 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // Whether the program may create and replace files in a directory.
 using WritableTest = std::function<bool(const std::filesystem::path& directory)>;
 
-// The lookup of the running process (getenv).
+// The lookup of the running process (getenv; UTF-8 on Windows).
 [[nodiscard]] EnvironmentLookup ProcessEnvironment();
 
-// access(W_OK): what the kernel would allow this process now. Under root only a read-only
-// file system or a path that is not a directory says no.
+// What the system would allow this process now (system::DirectoryIsWritable).
 [[nodiscard]] bool DirectoryIsWritable(const std::filesystem::path& directory);
 
 enum class RunDirectorySource {
   VelkorHome,        // the environment variable VELKOR_HOME names it
   ProgramDirectory,  // the directory of the executable, which the program may write to
-  UserData,          // $XDG_DATA_HOME/velkor or ~/.local/share/velkor: an installed program
+  UserData,          // an installed program: $XDG_DATA_HOME/velkor or ~/.local/share/velkor on Linux,
+                     // %LOCALAPPDATA%\Velkor on Windows
 };
 
 struct RunDirectoryChoice {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,9 +17,10 @@ struct [[nodiscard]] RunDirectoryLockAttempt {
 };
 
 // One owner per run directory: two programs on one directory would each rewrite the day's
-// history from their own copy and accept past the daily limit. The owner holds an flock
-// on the file ".lock" in the directory, which holds its pid for the others to name. The
-// kernel drops the lock when the owner ends, however it ends, so a stale file is harmless.
+// history from their own copy and accept past the daily limit. The owner holds a lock on
+// the file ".lock" in the directory (flock on Linux, LockFileEx on Windows), which holds
+// its pid for the others to name. The system drops the lock when the owner ends, however
+// it ends, so a stale file is harmless.
 class RunDirectoryLock {
  public:
   static constexpr const char* kFileName = ".lock";
@@ -31,11 +33,13 @@ class RunDirectoryLock {
   // Takes the lock unless another lock object (in this process or another) holds it.
   RunDirectoryLockAttempt TryAcquire();
   void Release();
-  [[nodiscard]] bool Held() const { return m_fd >= 0; }
+  [[nodiscard]] bool Held() const { return m_handle != kNoHandle; }
 
  private:
+  // The lock file's descriptor (Linux) or HANDLE (Windows, where -1 is INVALID_HANDLE_VALUE).
+  static constexpr std::intptr_t kNoHandle = -1;
   std::filesystem::path m_runDirectory;
-  int m_fd = -1;
+  std::intptr_t m_handle = kNoHandle;
 };
 
 // The sentence a second program shows or prints when the directory is taken (UTF-8).

@@ -30,7 +30,7 @@ struct Settings {
   std::string publisherBlacklist;  // 编辑框_过滤
   bool delayEnabled = false;       // 选择框_延迟, never stored
   std::string delaySeconds;        // 编辑框_延迟, never stored
-  bool adaptivePacing = false;     // 自适应刷新 (a menu item), section 高级: stored once it was turned on
+  bool adaptivePacing = true;      // 自适应刷新 (a menu item), section 高级: on unless turned off (AdvancedSettings)
 
   bool operator==(const Settings&) const = default;
 };

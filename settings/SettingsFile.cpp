@@ -118,9 +118,9 @@ SaveResult Save(const std::filesystem::path& file, const Settings& settings, Pas
   for (const TruthKey& truth : kTruthKeys) write(truth.key, TruthText(settings.*truth.field));
   write(kSoundPath, settings.soundPath);
   write(kBlacklist, settings.publisherBlacklist);
-  // A file that never had the section keeps its bytes while the pacing stays the default.
-  if (settings.adaptivePacing || !update.document().Read(gbk::kAdvancedSection, gbk::kAdaptivePacingKey).empty()) {
-    WriteAdvancedSettings(update, AdvancedSettings{settings.adaptivePacing});
+  if (const AdvancedSettings advanced{.adaptivePacing = settings.adaptivePacing};
+      WritesAdvancedSettings(update.document(), advanced)) {
+    WriteAdvancedSettings(update, advanced);
   }
 
   const FileResult stored = update.Store();

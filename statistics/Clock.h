@@ -13,6 +13,10 @@ class Clock {
 
   virtual ~Clock() = default;
   [[nodiscard]] virtual TimePoint Now() const = 0;
+  // The wall clock, for the moment a run began as other machines read it.
+  [[nodiscard]] virtual std::chrono::system_clock::time_point WallNow() const {
+    return std::chrono::system_clock::now();
+  }
 };
 
 class SteadyClock final : public Clock {

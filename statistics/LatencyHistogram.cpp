@@ -36,9 +36,16 @@ std::uint64_t LatencyHistogram::BucketWidth(std::size_t index) noexcept {
   return std::uint64_t{1} << shift;
 }
 
+std::size_t LatencyHistogram::ExportBucketIndex(std::uint64_t micros) noexcept {
+  const auto* bound = std::lower_bound(kExportBoundsMicros.begin(), kExportBoundsMicros.end(), micros,
+                                       [](std::int64_t b, std::uint64_t m) { return static_cast<std::uint64_t>(b) < m; });
+  return static_cast<std::size_t>(bound - kExportBoundsMicros.begin());
+}
+
 void LatencyHistogram::Record(std::chrono::microseconds duration) noexcept {
   const std::uint64_t micros = duration.count() > 0 ? static_cast<std::uint64_t>(duration.count()) : 0;
   m_buckets[BucketIndex(micros)].fetch_add(1, std::memory_order_relaxed);
+  m_exportBuckets[ExportBucketIndex(micros)].fetch_add(1, std::memory_order_relaxed);
   m_sumMicros.fetch_add(micros, std::memory_order_relaxed);
 }
 
@@ -50,6 +57,9 @@ LatencySummary LatencyHistogram::Summarise() const {
     total += counts[i];
   }
   LatencySummary summary;
+  for (std::size_t i = 0; i < summary.exportBuckets.size(); ++i) {
+    summary.exportBuckets[i] = m_exportBuckets[i].load(std::memory_order_relaxed);
+  }
   summary.count = total;
   summary.sum = std::chrono::microseconds(static_cast<std::int64_t>(m_sumMicros.load(std::memory_order_relaxed)));
   if (total == 0) return summary;

@@ -2,12 +2,12 @@
 #include "statistics/MetricsServer.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <future>
 #include <thread>
 
+#include "statistics/ListenSocketOptions.h"
 #include "statistics/PrometheusText.h"
 
 namespace velkor::statistics {
@@ -34,13 +34,8 @@ ServerStart MetricsServer::Start(const std::string& host, int port) {
   server->set_read_timeout(2, 0);
   server->set_write_timeout(2, 0);
   server->set_payload_max_length(4096);
-  // The library's default also sets SO_REUSEPORT, which would let a second program bind
-  // the same port and take half of the scrapes; only a restart over old connections is
-  // allowed here.
-  server->set_socket_options([](socket_t socket) {
-    const int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  // Instead of the library's default, which would let a second program share the port.
+  server->set_socket_options([](socket_t socket) { SetListenSocketOptions(static_cast<std::uintptr_t>(socket)); });
   server->Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
     response.set_content(PrometheusText(m_impl->provider()), kPrometheusContentType);
   });

@@ -10,7 +10,7 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 }  // namespace
 
 RunStatistics::RunStatistics(const Clock& clock, std::size_t plotCapacity)
-    : m_clock(clock), m_start(clock.Now()), m_series(plotCapacity) {
+    : m_clock(clock), m_start(clock.Now()), m_startedAt(clock.WallNow()), m_series(plotCapacity) {
   NoteSecondsUpTo(0);
 }
 
@@ -39,6 +39,8 @@ void RunStatistics::RecordPoll(PollResult result, std::chrono::microseconds roun
       break;
     case PollResult::Failed:
       m_transportFailures.fetch_add(1, kRelaxed);
+      break;
+    case PollResult::Cut:
       break;
   }
 }
@@ -74,6 +76,8 @@ void RunStatistics::RecordAcceptOutcome(AcceptOutcome outcome) {
 
 void RunStatistics::RecordReaction(std::chrono::microseconds reaction) { m_reaction.Record(reaction); }
 
+void RunStatistics::RecordHistorySaveFailure() { m_historySaveFailures.fetch_add(1, kRelaxed); }
+
 void RunStatistics::SetPacing(std::chrono::microseconds gap, double learnedRate) {
   m_pacingGapMicros.store(gap.count(), kRelaxed);
   m_pacingLearnedRate.store(learnedRate, kRelaxed);
@@ -96,6 +100,8 @@ Snapshot RunStatistics::TakeSnapshot() const {
   NoteSecondsUpTo(second);
 
   Snapshot s;
+  s.started = m_startedAt;
+  s.working = !m_finished.load();
   s.elapsed = now > m_start ? std::chrono::duration_cast<std::chrono::microseconds>(now - m_start)
                             : std::chrono::microseconds(0);
   s.polls = m_polls.load(kRelaxed);
@@ -110,6 +116,7 @@ Snapshot RunStatistics::TakeSnapshot() const {
   s.won = m_won.load(kRelaxed);
   s.lost = m_lost.load(kRelaxed);
   s.unknown = m_unknown.load(kRelaxed);
+  s.historySaveFailures = m_historySaveFailures.load(kRelaxed);
   s.roundTrip = m_roundTrip.Summarise();
   s.reaction = m_reaction.Summarise();
   s.pacingGap = std::chrono::microseconds(m_pacingGapMicros.load(kRelaxed));

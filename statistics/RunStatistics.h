@@ -15,8 +15,9 @@
 namespace velkor::statistics {
 
 // How a list-page request ended: a page (any page that is not the throttle page), the
-// throttle page, or no answer at all (connection refused, reset, timed out).
-enum class PollResult { Page, Throttled, Failed };
+// throttle page, no answer at all (connection refused, reset, timed out), or cut short by
+// the work's stop after it went out (the platform may have seen it: a poll, nothing more).
+enum class PollResult { Page, Throttled, Failed, Cut };
 
 // The counters of one run, from the moment the object is made. Every Record call may come
 // from any thread; each is a few relaxed atomic adds and a clock read, without a lock,
@@ -48,6 +49,9 @@ class RunStatistics {
   // of the accept's answer.
   void RecordReaction(std::chrono::microseconds reaction);
 
+  // One save of the day's publisher history file that failed (each attempt counts).
+  void RecordHistorySaveFailure();
+
   // The adaptive pacing's current gap between polls and the rate it has learned.
   void SetPacing(std::chrono::microseconds gap, double learnedRate);
 
@@ -68,6 +72,7 @@ class RunStatistics {
 
   const Clock& m_clock;
   const Clock::TimePoint m_start;
+  const std::chrono::system_clock::time_point m_startedAt;
 
   std::atomic<std::uint64_t> m_polls{0};
   std::atomic<std::uint64_t> m_throttlePages{0};
@@ -81,6 +86,7 @@ class RunStatistics {
   std::atomic<std::uint64_t> m_won{0};
   std::atomic<std::uint64_t> m_lost{0};
   std::atomic<std::uint64_t> m_unknown{0};
+  std::atomic<std::uint64_t> m_historySaveFailures{0};
   std::atomic<std::int64_t> m_pacingGapMicros{0};
   std::atomic<double> m_pacingLearnedRate{0};
   std::atomic<bool> m_finished{false};

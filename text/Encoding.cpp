@@ -1,84 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include "text/GbkCodec.h"
+#include "text/Utf8Sequence.h"
 
 namespace velkor::text {
 namespace {
-
-// Length of the well-formed UTF-8 sequence at s, 0 when it is not one.
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-  if (s.empty()) return 0;
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    if (c == 0xE0 && b(1) < 0xA0) return 0;  // overlong
-    if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    if (c == 0xF0 && b(1) < 0x90) return 0;
-    if (c == 0xF4 && b(1) >= 0x90) return 0;
-    return 4;
-  }
-  return 0;
-}
-
-// One converter per thread and direction: iconv descriptors carry state and are not
-// safe to share between threads.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-  ~Converter() {
-    if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts as much as it can; returns the number of input bytes consumed and sets
-  // errorCode to the errno of the stop (0 at the end of the input).
-  std::size_t Run(std::string_view in, std::string& out, int& errorCode) {
-    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in.data());
-    std::size_t srcLeft = in.size();
-    errorCode = 0;
-    char buffer[4096];
-    while (srcLeft > 0) {
-      char* dst = buffer;
-      std::size_t dstLeft = sizeof buffer;
-      const std::size_t r = iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
-      out.append(buffer, static_cast<std::size_t>(dst - buffer));
-      if (r == static_cast<std::size_t>(-1)) {
-        if (errno == E2BIG) continue;
-        errorCode = errno;
-        break;
-      }
-    }
-    return in.size() - srcLeft;
-  }
-
- private:
-  iconv_t m_cd;
-};
-
-Converter& Utf8ToGbkConverter() {
-  thread_local Converter c("GBK", "UTF-8");
-  return c;
-}
-
-Converter& GbkToUtf8Converter() {
-  thread_local Converter c("UTF-8", "GBK");
-  return c;
-}
 
 // Every byte of 0x80 and above is a lead byte 0x81..0xFE followed by a trail byte.
 bool AllDoubleByteCharactersWhole(std::string_view gbk) {
@@ -97,14 +24,12 @@ bool AllDoubleByteCharactersWhole(std::string_view gbk) {
 std::string Utf8ToGbk(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  Converter& c = Utf8ToGbkConverter();
-  if (!c.ok()) return out;
+  if (!GbkCodecReady()) return out;
   while (!utf8.empty()) {
-    int error = 0;
-    const std::size_t used = c.Run(utf8, out, error);
-    utf8.remove_prefix(used);
+    const CodecRun run = RunUtf8ToGbk(utf8, out);
+    utf8.remove_prefix(run.used);
     if (utf8.empty()) break;
-    if (error == EINVAL) {  // a character cut short at the end
+    if (run.stop == CodecStop::CutShort) {  // a character cut short at the end
       out.push_back('?');
       break;
     }
@@ -120,12 +45,10 @@ std::string Utf8ToGbk(std::string_view utf8) {
 std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size() * 3 / 2);
-  Converter& c = GbkToUtf8Converter();
-  if (!c.ok()) return out;
+  if (!GbkCodecReady()) return out;
   while (!gbk.empty()) {
-    int error = 0;
-    const std::size_t used = c.Run(gbk, out, error);
-    gbk.remove_prefix(used);
+    const CodecRun run = RunGbkToUtf8(gbk, out);
+    gbk.remove_prefix(run.used);
     if (gbk.empty()) break;
     out.append("\xEF\xBF\xBD");  // U+FFFD for a byte pair that is not GBK
     const unsigned char lead = static_cast<unsigned char>(gbk[0]);
@@ -137,13 +60,12 @@ std::string GbkToUtf8(std::string_view gbk) {
 }
 
 std::optional<std::string> TryUtf8ToGbk(std::string_view utf8) {
-  Converter& c = Utf8ToGbkConverter();
-  if (!c.ok()) return std::nullopt;
+  if (!GbkCodecReady()) return std::nullopt;
   std::string out;
   out.reserve(utf8.size());
-  int error = 0;
-  if (c.Run(utf8, out, error) != utf8.size() || error != 0) return std::nullopt;
-  // iconv gives the euro sign the single byte 0x80, which the program's GBK texts would
+  const CodecRun run = RunUtf8ToGbk(utf8, out);
+  if (run.used != utf8.size() || run.stop != CodecStop::End) return std::nullopt;
+  // GBK gives the euro sign the single byte 0x80, which the program's GBK texts would
   // take for the first byte of a double-byte character; it counts as missing, as would a
   // character that came back as another.
   if (!AllDoubleByteCharactersWhole(out) || GbkToUtf8(out) != utf8) return std::nullopt;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Conversions between the GBK bytes of the engine and the UTF-8 of the window and of
-// some platform pages, through iconv.
+// some platform pages, through the system's converter (text/GbkCodec.h).
 namespace velkor::text {
 
 // UTF-8 to GBK. A character that GBK cannot hold becomes "?", as does each byte that

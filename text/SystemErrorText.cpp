@@ -14,8 +14,10 @@ std::string SystemErrorText(int errorCode) {
       return "文件系统是只读的";
     case ENOSPC:
       return "磁盘空间不足";
+#ifdef EDQUOT  // not in every C library (Windows has none)
     case EDQUOT:
       return "超出了磁盘配额";
+#endif
     case ENOENT:
       return "文件或目录不存在";
     case ENOTDIR:
@@ -49,8 +51,10 @@ std::string SystemErrorText(int errorCode) {
       return "资源暂时不可用";
     case EINTR:
       return "操作被中断";
+#ifdef ESTALE
     case ESTALE:
       return "网络文件已经失效";
+#endif
     case ENODEV:
     case ENXIO:
       return "设备不存在";

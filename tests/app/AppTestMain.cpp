@@ -56,6 +56,7 @@ int main(int argc, char* argv[]) {
     all.push_back(MakePluginLoadingTest());
     all.push_back(MakeCaptionFitTest());
     all.push_back(MakeFrameLinesTest());
+    all.push_back(MakeNetworkSettingsWindowTest());
     return all;
   }();
 

@@ -26,5 +26,6 @@ std::unique_ptr<QObject> MakeNotificationsWindowTest();
 std::unique_ptr<QObject> MakePluginLoadingTest();
 std::unique_ptr<QObject> MakeCaptionFitTest();
 std::unique_ptr<QObject> MakeFrameLinesTest();
+std::unique_ptr<QObject> MakeNetworkSettingsWindowTest();
 
 }  // namespace velkor::app::testing

@@ -17,10 +17,10 @@
 #include <csignal>
 
 #include "AppTestSuites.h"
+#include "EngineAtHand.h"
 #include "RecordingSound.h"
 #include "RecordingTray.h"
 #include "TypeText.h"
-#include "EngineAtHand.h"
 #include "WindowFixture.h"
 #include "app/ExitSequence.h"
 #include "app/GbkConversion.h"

@@ -12,12 +12,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
 #include "AppTestSuites.h"
 #include "TypeText.h"
 #include "WindowFixture.h"
+#include "grabbing/PacingMemory.h"
 #include "text/Encoding.h"
 
 namespace velkor::app::testing {
@@ -316,20 +318,44 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(fixture.live().Text(&settings::Settings::publisherBlacklist), text::Utf8ToGbk("李四,王五,赵六"));
   }
 
-  // The menu item 自适应刷新 is live at once and saved with the page, in its own section.
+  // The menu item 自适应刷新 is on by default (a file without the section reads as on), live
+  // at once, and saved with the page in its own section once the user turns it off.
   void adaptivePacingIsLiveAndSavedInItsOwnSection() {
     WindowFixture fixture;
     FillRequiredFields(fixture);
     auto* item = fixture.window().form().adaptivePacingAction;
-    QVERIFY(!item->isChecked());
-    item->trigger();
+    QVERIFY(item->isChecked());
     QVERIFY(fixture.live().Flag(&settings::Settings::adaptivePacing));
     ClickSave(fixture);
+    QVERIFY(!FileLines(fixture.settingsFile()).contains(QStringLiteral("[高级]")));
+    item->trigger();
+    QVERIFY(!fixture.live().Flag(&settings::Settings::adaptivePacing));
+    ClickSave(fixture);
     const QStringList lines = FileLines(fixture.settingsFile());
-    QCOMPARE(lines.mid(lines.size() - 2), QStringList({QStringLiteral("[高级]"), QStringLiteral("自适应刷新=真")}));
+    QCOMPARE(lines.mid(lines.size() - 2), QStringList({QStringLiteral("[高级]"), QStringLiteral("自适应刷新=假")}));
     fixture.Reopen();
-    QVERIFY(fixture.window().form().adaptivePacingAction->isChecked());
-    QVERIFY(fixture.live().Flag(&settings::Settings::adaptivePacing));
+    QVERIFY(!fixture.window().form().adaptivePacingAction->isChecked());
+    QVERIFY(!fixture.live().Flag(&settings::Settings::adaptivePacing));
+  }
+
+  // Turned on, the menu item says in a notice line where the pacing will start: from the
+  // gap the run directory remembers for this platform, or back to back.
+  void adaptivePacingSaysTheGapItStartsFrom() {
+    WindowFixture fixture;
+    auto* item = fixture.window().form().adaptivePacingAction;
+    auto* log = fixture.window().form().activityLog;
+    item->trigger();  // turned off: nothing to say
+    QCOMPARE(log->toPlainText(), QString());
+    item->trigger();
+    QCOMPARE(log->toPlainText(),
+             QStringLiteral("自适应刷新：还没有学得的间隔，先连续刷新，第一次被限流时按此前一秒的刷新次数定下间隔\n"));
+    item->trigger();
+    log->clear();
+    const auto learnedAt = std::chrono::system_clock::now() - std::chrono::minutes(5) - std::chrono::seconds(10);
+    QVERIFY(grabbing::PacingMemory(fixture.runDirectory(), "http://127.0.0.1:9", [&] { return learnedAt; })
+                .Remember({std::chrono::milliseconds(120), 1}));
+    item->trigger();
+    QCOMPARE(log->toPlainText(), QStringLiteral("自适应刷新：从上次学得的间隔 120 毫秒（约 8.3 次/秒）开始（5 分钟前学得）\n"));
   }
 
   // The file gives back at most 10,239 bytes of a value: a longer blacklist is refused

@@ -72,8 +72,13 @@ class HeadlessRunTest : public ::testing::Test {
   int Run(const RunnerOptions& options, const StopRequestWait& waitForStop = NoStop(),
           const RunNotifications& notifications = {}) {
     const ExitAtOnce exitAtOnce = [](int status) { ADD_FAILURE() << "exited at once with " << status; };
-    return RunHeadless(options, m_config, false, m_passwords, m_clock, waitForStop, exitAtOnce, m_out, m_err,
-                       notifications);
+    const RunnerSurroundings around{.passwords = m_passwords,
+                                    .clock = m_clock,
+                                    .waitForStop = waitForStop,
+                                    .exitAtOnce = exitAtOnce,
+                                    .out = m_out,
+                                    .err = m_err};
+    return RunHeadless(options, m_config, around, notifications);
   }
 
   static StopRequestWait NoStop() {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HeadlessRunFixture.h"
@@ -185,6 +186,39 @@ TEST_F(HeadlessRunTest, MetricsServeTheRunsCountersWhileItRuns) {
   // Served for the run only.
   client->set_connection_timeout(1, 0);
   EXPECT_FALSE(client->Get("/metrics"));
+}
+
+// A run that reaches its target says so to the fleet's Prometheus: the final figures stay
+// served until one scrape has read them, then the runner ends without waiting longer.
+TEST_F(HeadlessRunTest, ARunAtItsTargetServesItsEndToOneMoreScrape) {
+  m_platform.AddTask(fake::TaskSpec{});
+  SaveConfiguration(Saved("demo"));
+  RunnerOptions options;
+  options.metrics = MetricsAddress{"127.0.0.1", 0};
+  options.finalScrapeWait = 20s;
+  std::string finalScrape;
+  std::thread scraper([&] {
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string err = m_err.str();
+      std::smatch port;
+      if (err.find("直到被读取一次") != std::string::npos &&
+          std::regex_search(err, port, std::regex("统计数据：http://127\\.0\\.0\\.1:([0-9]+)/metrics"))) {
+        httplib::Client client("127.0.0.1", std::stoi(port[1].str()));
+        if (const auto response = client.Get("/metrics")) finalScrape = response->body;
+        return;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run(options), kExitWorkEnded);
+  const auto took = std::chrono::steady_clock::now() - started;
+  scraper.join();
+  EXPECT_EQ(Sample(finalScrape, "velkor_target_reached"), 1.0) << m_err.str() << finalScrape;
+  EXPECT_EQ(Sample(finalScrape, "velkor_working"), 0.0) << finalScrape;
+  EXPECT_NE(finalScrape.find("velkor_accept_outcomes_total{outcome=\"won\"} 1\n"), std::string::npos) << finalScrape;
+  EXPECT_LT(took, 10s) << "the runner waited for its bound, not for the scrape";
 }
 
 TEST_F(HeadlessRunTest, AMetricsPortThatCannotBeHadEndsTheRunBeforeAnythingIsSent) {

@@ -165,7 +165,7 @@ TEST(RunnerOptions, HelpNamesTheOptionsTheFilesAndTheEnvironment) {
   const std::string help = HelpText();
   for (const char* piece :
        {"--delay SECONDS", "--pacing smart|adaptive|fixed:SECONDS", "--stats SECONDS", "--metrics HOST:PORT",
-        "自适应刷新", "/metrics", "--help", "Configuration.dll", "VELKOR_HOME", "XDG_DATA_HOME", "VELKOR_PLATFORM_URL",
+        "自适应刷新", "自适应刷新=假", "Pacing.ini", "/metrics", "--help", "Configuration.dll", "VELKOR_HOME", "XDG_DATA_HOME", "VELKOR_PLATFORM_URL",
         "Ctrl-C", "SIGTERM", "Exit status", "velkor-grab settings set KEY=VALUE", "velkor-grab settings password"}) {
     EXPECT_NE(help.find(piece), std::string::npos) << piece;
   }

@@ -12,6 +12,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
+#include "settings/ProxySettings.h"
 #include "settings/SettingsFile.h"
 #include "support/TempDir.h"
 #include "text/Encoding.h"
@@ -56,8 +57,13 @@ class SettingsCommandTest : public ::testing::Test {
     m_in.clear();
     m_out.str("");
     m_err.str("");
-    const SettingsCommandContext context{m_runDirectory, m_store, m_in, m_terminal, m_out, m_err, m_user};
+    const SettingsCommandContext context{m_runDirectory, m_store, m_in, m_terminal, m_out, m_err, m_user,
+                                         &m_proxyStore};
     return RunSettingsCommand(arguments, context);
+  }
+
+  [[nodiscard]] std::string Advanced(const char* key) const {
+    return text::GbkToUtf8(settings::IniFile::Load(File()).Read(G("高级"), G(key)));
   }
 
   [[nodiscard]] fs::path File() const { return m_runDirectory / "Configuration.dll"; }
@@ -70,6 +76,7 @@ class SettingsCommandTest : public ::testing::Test {
   velkor::testing::TempDir m_dir;
   fs::path m_runDirectory = m_dir.path();
   settings::MemoryPasswordStore m_store{false};
+  settings::MemoryPasswordStore m_proxyStore{false};
   std::istringstream m_in;
   std::ostringstream m_out;
   std::ostringstream m_err;
@@ -380,6 +387,62 @@ TEST_F(SettingsCommandTest, HelpNamesEveryKeyAndTheFirstSave) {
     EXPECT_NE(help.find(piece), std::string::npos) << piece;
   }
   EXPECT_FALSE(fs::exists(File()));
+}
+
+}  // namespace
+}  // namespace velkor::cli
+
+namespace velkor::cli {
+namespace {
+
+// The proxy needs no account saved first, is shown only once set, and its password is
+// never taken from a command line.
+TEST_F(SettingsCommandTest, TheProxyIsSetShownAndItsPasswordAskedFor) {
+  ASSERT_EQ(Run({"set", "代理=http://alice@127.0.0.1:3128"}), kSettingsDone) << m_err.str();
+  EXPECT_EQ(Advanced("代理"), "http://alice@127.0.0.1:3128");
+  EXPECT_NE(m_out.str().find("proxy-password"), std::string::npos) << m_out.str();
+  EXPECT_EQ(settings::LoadSettings(File()).userName, "");  // 保存配置 untouched
+
+  ASSERT_EQ(Run({"show"}), kSettingsDone);
+  EXPECT_NE(m_out.str().find("\n过滤内容=\n代理=http://alice@127.0.0.1:3128\n代理密码=(未设置)\n"), std::string::npos)
+      << m_out.str();
+
+  m_proxyStore.SetAvailable(true);
+  ASSERT_EQ(Run({"proxy-password", "--stdin"}, "代理密码一\n"), kSettingsDone) << m_err.str();
+  EXPECT_EQ(Advanced("代理密码"), "");
+  EXPECT_EQ(m_proxyStore.entries().at(G("代理密码")), G("代理密码一"));
+  ASSERT_EQ(Run({"show"}), kSettingsDone);
+  EXPECT_NE(m_out.str().find("\n代理密码=(已保存)\n"), std::string::npos) << m_out.str();
+  EXPECT_EQ(m_out.str().find("代理密码一"), std::string::npos);
+
+  // Another proxy keeps the password; an empty one clears the setting and shows nothing.
+  ASSERT_EQ(Run({"set", "代理=socks5h://alice@127.0.0.1:1080"}), kSettingsDone) << m_err.str();
+  EXPECT_EQ(settings::LoadProxySetting(File(), &m_proxyStore).password, "代理密码一");
+  ASSERT_EQ(Run({"set", "代理="}), kSettingsDone) << m_err.str();
+  ASSERT_EQ(Run({"show"}), kSettingsDone);
+  EXPECT_EQ(m_out.str().find("代理"), std::string::npos) << m_out.str();
+}
+
+TEST_F(SettingsCommandTest, AProxyRefusalWritesNothing) {
+  SaveFromTheDesktop(FilledIn());
+  const std::string before = ReadBytes(File());
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {{"set", "代理=http://proxy.example"}, "端口"},
+      {{"set", "代理=http://alice:pw@proxy.example:3128"}, "密码"},
+      {{"set", "代理=ftp://proxy.example:21", "店铺=2"}, "http://"},
+      {{"set", "代理=http://a:1", "代理=http://b:2"}, "两次"},
+      {{"set", "店铺=9", "代理=http://proxy.example:3128"}, "店铺"},
+      {{"proxy-password", "--stdin"}, "代理"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.arguments, "pw\n"), kSettingsRefused) << c.said;
+    EXPECT_NE(m_err.str().find(c.said), std::string::npos) << c.said << ": " << m_err.str();
+    EXPECT_EQ(ReadBytes(File()), before) << c.said;
+  }
 }
 
 }  // namespace

@@ -225,6 +225,7 @@ TEST_F(EngineTest, AFailedHistorySaveIsSaidAndTheWinStillCounts) {
   EXPECT_EQ(problems[1].text.rfind(G(("工作结束时仍有 1 条发布人记录未能保存到 " + file + "：").c_str()), 0), 0u)
       << text::GbkToUtf8(problems[1].text);
   EXPECT_EQ(m_engine->UnsavedHistoryRecords(), 1);
+  EXPECT_EQ(m_engine->StatisticsSnapshot().historySaveFailures, 2u);  // at the win and at the end
   EXPECT_EQ(m_engine->grabbedCount(), 1);
   EXPECT_EQ(m_events.CallsOf(Kind::Accepted).size(), 1u);
 }
@@ -607,6 +608,9 @@ TEST_F(EngineTest, AnAcceptPathWithWhiteSpaceIsNeverRequestedAndCountsAsMissed) 
 }
 
 TEST_F(EngineTest, SmartPacingRefetchesAThrottledZoneAfterEachPause) {
+  auto s = Working(1);
+  s.adaptivePacing = false;
+  Settings(s);
   const std::string zone0 = fake::FakePlatform::ListTarget(1, 0, "2010621");
   m_platform.ScriptThrottle(zone0, 3);
   m_platform.AddTask(Task(1));
@@ -628,6 +632,7 @@ class SlowBackOffTest : public EngineTest {
 TEST_F(SlowBackOffTest, StopDuringASmartBackOffEndsItAtOnce) {
   auto s = Working(1);
   s.targetCount = "3";
+  s.adaptivePacing = false;
   Settings(s);
   m_platform.ScriptThrottle(fake::FakePlatform::ListTarget(1, 0, "2010621"), 5);
   m_engine->work().OnStartClicked();

@@ -185,7 +185,9 @@ TEST_P(HostilePlatform, IsNeverHammeredIsSaidAndStopsAtOnce) {
     };
     EXPECT_LE(within(0ms, 100ms), 10) << ofStep.size() << " requests of the step";
     for (const auto t : times) {
-      if (t >= 600ms) EXPECT_LE(within(t, t + 600ms), 2) << "after the first 600 ms";
+      if (t >= 600ms) {
+        EXPECT_LE(within(t, t + 600ms), 2) << "after the first 600 ms";
+      }
     }
   }
   // Each reason at most once per spell: far fewer lines than requests.

@@ -39,9 +39,9 @@ class ListPageHandlerTest : public ::testing::Test {
                     return grabbing::LocalDate{2010, 6, 21};
                   }),
         m_keeper(m_history, m_events),
-        m_grabber(m_context, m_keeper, [] {
-          return grabbing::LocalDate{2010, 6, 21};
-        }) {
+        m_grabber(
+            m_context, m_keeper, [] { return grabbing::LocalDate{2010, 6, 21}; },
+            grabbing::PacingMemory(m_dir.path(), "http://127.0.0.1:1")) {
     m_context.stop.Clear();
     m_settings.Edit([](settings::Settings& s) {
       s.publisherBlacklist = "seller";  // every task's publisher: no task gets as far as a request

@@ -136,14 +136,16 @@ TEST_F(NotifyingEventsTest, EachEndOfTheWorkPostsItsStopOrNothing) {
 
 TEST_F(NotifyingEventsTest, ARefusalByThePlatformCarriesThePlatformsWords) {
   m_events.WorkStateChanged(WorkState::LoggingIn);
-  m_events.AppendLog(G("您的等级积分小于100，不能接手此任务软件自动停止扫描.....\r\n"), Colour::Red);
+  m_events.PlatformRefusedUser(G("您的等级积分小于100，不能接手此任务"));
+  // The log's wording is the front end's; a red line that ends the same way carries nothing.
+  m_events.AppendLog(G("重新登录被平台拒绝：您的密码错误！软件自动停止扫描.....\r\n"), Colour::Red);
   m_events.WorkEnded(WorkEnd::PlatformRefused);
   ASSERT_TRUE(m_record->WaitForCount(1, kBound));
   const notify::Notification refused = m_record->deliveries()[0].notification;
   EXPECT_EQ(refused.kind, NotificationKind::RefusedByPlatform);
   EXPECT_EQ(refused.text, notify::MakeRefusedByPlatform("您的等级积分小于100，不能接手此任务").text);
 
-  // A later run's refusal without such a line says nothing of the earlier words.
+  // A later run's refusal without its words says nothing of the earlier ones.
   m_events.WorkStateChanged(WorkState::LoggingIn);
   m_events.WorkEnded(WorkEnd::PlatformRefused);
   ASSERT_TRUE(m_record->WaitForCount(2, kBound));

@@ -128,7 +128,7 @@ TEST(ListPageTemplateTest, OneTaskCutsBackIntoEveryField) {
   ExpectCutEquals(cuts[0], listing);
 }
 
-TEST(ListPageTemplateTest, OffsetsAreTheSpecsByteCounts) {
+TEST(ListPageTemplateTest, OffsetsAreTheTemplatesByteCounts) {
   const std::string markup = RenderTask(Task("A1", "p", "u", "7", "s", "x.asp", ""));
   const auto list1 = markup.find("list1");
   EXPECT_EQ(markup.substr(list1 + 5 + 38, 2), "A1");  // 38 bytes after the end of "list1"

@@ -73,7 +73,7 @@ struct Wire {
 };
 
 struct WireCase {
-  const char* spec;  // a misbehaviour of the list step
+  const char* wanted;  // a misbehaviour of the list step
   std::function<void(Wire&)> check;
 };
 
@@ -258,7 +258,7 @@ const WireCase kWireCases[] = {
 
 TEST(MisbehavingWireTest, EachKindSendsWhatItSays) {
   for (const auto& c : kWireCases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.wanted);
     FakePlatform platform;
     TaskSpec task;
     task.publisher = "卖家甲";
@@ -270,7 +270,7 @@ TEST(MisbehavingWireTest, EachKindSendsWhatItSays) {
     ASSERT_NE(normal.find(text::Utf8ToGbk("卖家甲")), std::string::npos);
 
     std::string error;
-    ASSERT_TRUE(platform.Misbehave(c.spec, &error)) << error;
+    ASSERT_TRUE(platform.Misbehave(c.wanted, &error)) << error;
     RawClient client(platform.port());
     ASSERT_TRUE(client.Send(Get(target)));
     Wire wire{platform, client, target, normal};
@@ -320,13 +320,13 @@ TEST(MisbehavingWireTest, EachStepMeetsOnlyItsOwnMisbehaviour) {
 }
 
 TEST(MisbehavingWireTest, RefusalClosesTheListenerResetsConnectionsAndListensAgainOnTheSamePort) {
-  for (const char* spec : {"list:refused:0.3,times=1", "list:refused,for=0.3,times=1"}) {
-    SCOPED_TRACE(spec);
+  for (const char* wanted : {"list:refused:0.3,times=1", "list:refused,for=0.3,times=1"}) {
+    SCOPED_TRACE(wanted);
     FakePlatform platform;
     const int port = platform.port();
     RawClient idle(port);
     ASSERT_TRUE(idle.Exchange(Get(std::string(FakePlatform::kClockTarget))).complete);
-    ASSERT_TRUE(platform.Misbehave(spec));
+    ASSERT_TRUE(platform.Misbehave(wanted));
 
     RawClient asker(port);
     ASSERT_TRUE(asker.Send(Get(FakePlatform::ListTarget(1, 1))));
@@ -399,14 +399,14 @@ TEST(MisbehavingWireTest, LimitsEndTheMisbehaviourOnTheSameConnection) {
 TEST(MisbehavingWireTest, ThePlatformActsOnlyWhereItsOwnPageIsMangled) {
   for (const MisbehaviourKind kind : kAllMisbehaviourKinds) {
     if (kind == MisbehaviourKind::KeepAliveClose) continue;  // a connection's first request passes
-    std::string spec = "accept:" + std::string(KindName(kind));
-    if (kind == MisbehaviourKind::Status) spec += ":503";
-    if (kind == MisbehaviourKind::StallAfterHeaders || kind == MisbehaviourKind::StallMidBody) spec += ":0.05";
-    if (kind == MisbehaviourKind::Oversized) spec += ":1";
-    SCOPED_TRACE(spec);
+    std::string wanted = "accept:" + std::string(KindName(kind));
+    if (kind == MisbehaviourKind::Status) wanted += ":503";
+    if (kind == MisbehaviourKind::StallAfterHeaders || kind == MisbehaviourKind::StallMidBody) wanted += ":0.05";
+    if (kind == MisbehaviourKind::Oversized) wanted += ":1";
+    SCOPED_TRACE(wanted);
     FakePlatform platform;
     const int id = platform.AddTask(TaskSpec{});
-    ASSERT_TRUE(platform.Misbehave(spec));
+    ASSERT_TRUE(platform.Misbehave(wanted));
     RawClient client(platform.port());
     client.Send(Get("/platform/k_jieshou.asp?id=" + std::to_string(id)));
     ASSERT_TRUE(client.WaitReadable(2s));  // the platform decided before the first byte went out

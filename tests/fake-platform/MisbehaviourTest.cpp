@@ -17,11 +17,11 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = MisbehaviourKind;
 
-TEST(MisbehaviourSpecTest, ParsesArgumentsAndLimitsAndFormatsThemBack) {
+TEST(MisbehaviourArgumentTest, ParsesArgumentsAndLimitsAndFormatsThemBack) {
   struct Case {
-    const char* spec;
+    const char* wanted;
     StepMisbehaviour expected;
-    const char* formatted;  // nullptr: the spec itself
+    const char* formatted;  // nullptr: the argument itself
   };
   const Case cases[] = {
       {"login:refused", {Step::Login, {.kind = Kind::Refused}}, nullptr},
@@ -47,24 +47,24 @@ TEST(MisbehaviourSpecTest, ParsesArgumentsAndLimitsAndFormatsThemBack) {
        "list:keepalive-close,for=0.5"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.wanted);
     std::string error;
-    const auto parsed = ParseMisbehaviour(c.spec, &error);
+    const auto parsed = ParseMisbehaviour(c.wanted, &error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(*parsed, c.expected);
     const std::string formatted = FormatMisbehaviour(*parsed);
-    EXPECT_EQ(formatted, c.formatted != nullptr ? c.formatted : c.spec);
+    EXPECT_EQ(formatted, c.formatted != nullptr ? c.formatted : c.wanted);
     EXPECT_EQ(ParseMisbehaviour(formatted), parsed);
   }
 }
 
-TEST(MisbehaviourSpecTest, EveryStepTakesEveryKindByName) {
+TEST(MisbehaviourArgumentTest, EveryStepTakesEveryKindByName) {
   for (const Step step : kAllSteps) {
     for (const Kind kind : kAllMisbehaviourKinds) {
-      std::string spec = std::string(StepName(step)) + ":" + std::string(KindName(kind));
-      if (kind == Kind::Status) spec += ":500";
-      SCOPED_TRACE(spec);
-      const auto parsed = ParseMisbehaviour(spec);
+      std::string wanted = std::string(StepName(step)) + ":" + std::string(KindName(kind));
+      if (kind == Kind::Status) wanted += ":500";
+      SCOPED_TRACE(wanted);
+      const auto parsed = ParseMisbehaviour(wanted);
       ASSERT_TRUE(parsed);
       EXPECT_EQ(parsed->step, step);
       EXPECT_EQ(parsed->misbehaviour.kind, kind);
@@ -74,7 +74,7 @@ TEST(MisbehaviourSpecTest, EveryStepTakesEveryKindByName) {
   }
 }
 
-TEST(MisbehaviourSpecTest, RejectsWhatItCannotMeanAndSaysWhy) {
+TEST(MisbehaviourArgumentTest, RejectsWhatItCannotMeanAndSaysWhy) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "is not STEP:KIND"},
       {"list", "is not STEP:KIND"},
@@ -101,15 +101,15 @@ TEST(MisbehaviourSpecTest, RejectsWhatItCannotMeanAndSaysWhy) {
       {"list:reset,count=1", "unknown or repeated limit 'count=1'"},
       {"list:reset,", "unknown or repeated limit ''"},
   };
-  for (const auto& [spec, why] : cases) {
-    SCOPED_TRACE(spec);
+  for (const auto& [wanted, why] : cases) {
+    SCOPED_TRACE(wanted);
     std::string error;
-    EXPECT_FALSE(ParseMisbehaviour(spec, &error));
+    EXPECT_FALSE(ParseMisbehaviour(wanted, &error));
     EXPECT_NE(error.find(why), std::string::npos) << error;
   }
 }
 
-TEST(MisbehaviourSpecTest, ScenarioFilesHoldOneALineWithComments) {
+TEST(MisbehaviourArgumentTest, ScenarioFilesHoldOneALineWithComments) {
   const std::string text =
       "# the login answers 503 for a while, then a list page stalls\r\n"
       "login:status:503,for=2\r\n"
@@ -130,7 +130,7 @@ TEST(MisbehaviourSpecTest, ScenarioFilesHoldOneALineWithComments) {
   EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << error;
 }
 
-TEST(MisbehaviourSpecTest, RequestsBelongToTheirStep) {
+TEST(MisbehaviourArgumentTest, RequestsBelongToTheirStep) {
   struct Case {
     const char* method;
     std::string target;

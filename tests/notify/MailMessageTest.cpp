@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "notify/MailMessage.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,18 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "SystemDecoding.h"
+#include "support/ProcessTimeZone.h"
+
 namespace velkor::notify {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Base64Decoded(const std::string& text) {
-  gsize length = 0;
-  guchar* bytes = g_base64_decode(text.c_str(), &length);
-  std::string result(reinterpret_cast<const char*>(bytes), length);
-  g_free(bytes);
-  return result;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -40,7 +34,7 @@ std::string DecodeWords(const std::string& value) {
   for (auto it = std::sregex_iterator(value.begin(), value.end(), word); it != std::sregex_iterator(); ++it) {
     EXPECT_LE(it->length(), 75) << "an encoded-word longer than RFC 2047 allows";
     const std::string part = Base64Decoded((*it)[1]);
-    EXPECT_TRUE(g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr)) << "a character was split";
+    EXPECT_TRUE(IsValidUtf8(part)) << "a character was split";
     decoded += part;
     ++count;
   }
@@ -113,12 +107,10 @@ TEST(MailMessage, DateIsInRfc5322FormWithTheLocalOffset) {
       {"NST+3:30", 1714973589, "Mon, 06 May 2024 02:03:09 -0330"},
   };
   for (const Case& c : cases) {
-    ::setenv("TZ", c.zone, 1);
-    ::tzset();
+    velkor::testing::SetProcessTimeZone(c.zone);
     EXPECT_EQ(MailDate(std::chrono::system_clock::from_time_t(c.when)), c.date) << c.zone;
   }
-  ::unsetenv("TZ");
-  ::tzset();
+  velkor::testing::SetProcessTimeZone(nullptr);
 }
 
 }  // namespace

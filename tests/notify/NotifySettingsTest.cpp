@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "settings/SecretServicePasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "support/PrivateBus.h"
 #include "support/TempDir.h"

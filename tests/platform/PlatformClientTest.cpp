@@ -133,6 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{Step::Accept, Failure(TransferFailure::Stopped), Reading::Stopped, ""},
         ReadingCase{Step::ListPage, Failure(TransferFailure::NotSent), Reading::Stopped, ""}));
 
+// A failure of the proxy the request went through.
+HttpResult ViaProxy(TransferFailure failure, long status) {
+  HttpResult result = Failure(failure);
+  result.status = status;
+  result.proxy = "127.0.0.1:3128";
+  return result;
+}
+
 TEST(FailureReason, NamesEachFailureInChinese) {
   struct Case {
     HttpResult result;
@@ -151,12 +159,17 @@ TEST(FailureReason, NamesEachFailureInChinese) {
       {Failure(TransferFailure::Other), "网络错误"},
       {Failure(TransferFailure::UntrustedCertificate, "SSL certificate problem: certificate has expired"),
        "平台的证书不受信任：证书已过期"},
-      {Failure(TransferFailure::UntrustedCertificate, "SSL certificate problem: unable to get local issuer certificate"),
+      {Failure(TransferFailure::UntrustedCertificate,
+               "SSL certificate problem: unable to get local issuer certificate"),
        "平台的证书不受信任：签发者不在本机信任的证书里"},
       {Failure(TransferFailure::UntrustedCertificate,
                "SSL: no alternative certificate subject name matches target host name 'x'"),
        "平台的证书不受信任：证书上的名字与平台地址不符"},
       {Page("", 500), "平台服务器错误（HTTP 500）"},
+      {ViaProxy(TransferFailure::ProxyRefused, 0), "代理服务器 127.0.0.1:3128 拒绝连接"},
+      {ViaProxy(TransferFailure::ProxyUnreachable, 0), "找不到代理服务器 127.0.0.1:3128"},
+      {ViaProxy(TransferFailure::ProxyFailed, 0), "代理服务器 127.0.0.1:3128 没有转发请求"},
+      {ViaProxy(TransferFailure::ProxyFailed, 407), "代理服务器 127.0.0.1:3128 没有转发请求（要求登录，请检查代理用户名和密码）"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureReason(c.result), G(c.reason)) << c.reason;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings/PasswordStore.h"
+#include "settings/SecretServicePasswordStore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

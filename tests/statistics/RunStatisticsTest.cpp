@@ -24,6 +24,7 @@ TEST(RunStatisticsTest, EachCallCountsItsOwnFigure) {
   stats.RecordPoll(PollResult::Page, milliseconds(30));
   stats.RecordPoll(PollResult::Throttled, milliseconds(20));
   stats.RecordPoll(PollResult::Failed, seconds(90));
+  stats.RecordPoll(PollResult::Cut, milliseconds(500));
   stats.RecordBackoff(milliseconds(2000));
   stats.RecordBackoff(milliseconds(1500));
   stats.RecordBackoff(milliseconds(-3));
@@ -51,7 +52,7 @@ TEST(RunStatisticsTest, EachCallCountsItsOwnFigure) {
 
   const Snapshot s = stats.TakeSnapshot();
   EXPECT_EQ(s.elapsed, seconds(2));
-  EXPECT_EQ(s.polls, 4u);
+  EXPECT_EQ(s.polls, 5u);
   EXPECT_EQ(s.throttlePages, 1u);
   EXPECT_EQ(s.transportFailures, 1u);
   EXPECT_EQ(s.backoff, milliseconds(3500));
@@ -68,8 +69,9 @@ TEST(RunStatisticsTest, EachCallCountsItsOwnFigure) {
   EXPECT_EQ(s.reaction.count, 1u);
   EXPECT_EQ(s.pacingGap, milliseconds(25));
   EXPECT_EQ(s.pacingLearnedRate, 33.5);
-  EXPECT_DOUBLE_EQ(s.pollsPerSecondRun, 2.0);
-  // A request without an answer has no round trip: the 90 s time-out must not count.
+  EXPECT_DOUBLE_EQ(s.pollsPerSecondRun, 2.5);
+  // A request without an answer has no round trip: the 90 s time-out must not count, nor
+  // the time until a stop cut one short.
   EXPECT_EQ(s.roundTrip.count, 3u);
   EXPECT_EQ(s.roundTrip.sum, milliseconds(80));
   EXPECT_LT(s.roundTrip.p95, milliseconds(31));

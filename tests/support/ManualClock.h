@@ -15,6 +15,12 @@ class ManualClock final : public statistics::Clock {
   [[nodiscard]] TimePoint Now() const override {
     return TimePoint(std::chrono::nanoseconds(m_nanoseconds.load(std::memory_order_relaxed)));
   }
+  // Moves with Now(), from 2023-11-14 22:13:20 UTC plus the steady start.
+  [[nodiscard]] std::chrono::system_clock::time_point WallNow() const override {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000)) +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(
+               std::chrono::nanoseconds(m_nanoseconds.load(std::memory_order_relaxed)));
+  }
   void Advance(std::chrono::nanoseconds step) { m_nanoseconds.fetch_add(step.count(), std::memory_order_relaxed); }
 
  private:

@@ -82,6 +82,8 @@ void RecordingEvents::TaskWon(const grabbing::TaskRecord& task, std::chrono::mil
   Record(std::move(c));
 }
 
+void RecordingEvents::PlatformRefusedUser(const std::string& refusal) { Record({Kind::Refused, refusal}); }
+
 void RecordingEvents::ReportProblem(const std::string& text) { Record({Kind::Problem, text}); }
 
 void RecordingEvents::AcceptOutcomeUnknown(const grabbing::TaskRecord& task) {

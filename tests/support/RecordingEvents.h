@@ -17,7 +17,7 @@ namespace velkor::testing {
 // work thread and the test's thread together.
 class RecordingEvents : public engine::EngineEvents {
  public:
-  enum class Kind { Log, Accepted, State, Ended, GrabbedCount, Message, Won, Problem, Unknown, Unreachable, Reachable };
+  enum class Kind { Log, Accepted, State, Ended, GrabbedCount, Message, Won, Refused, Problem, Unknown, Unreachable, Reachable };
 
   struct Call {
     Kind kind;
@@ -50,6 +50,7 @@ class RecordingEvents : public engine::EngineEvents {
   void GrabbedCountChanged(int count) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void TaskWon(const grabbing::TaskRecord& task, std::chrono::milliseconds reaction) override;
+  void PlatformRefusedUser(const std::string& refusal) override;
   void ReportProblem(const std::string& text) override;
   void AcceptOutcomeUnknown(const grabbing::TaskRecord& task) override;
   void PlatformUnreachable(const std::string& reason) override;

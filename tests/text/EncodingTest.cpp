@@ -28,6 +28,32 @@ TEST(Encoding, InvalidUtf8BytesBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToGbk("\xC0\xAF"), "??");      // overlong form
 }
 
+// Where UTF-8 goes wrong decides how many "?" it gives: a character the end of the text
+// cut short is one "?", even when what is there could never complete (as glibc's iconv
+// reads it, which the Windows build follows); anything else, one "?" per stray byte.
+TEST(Encoding, MalformedUtf8GivesTheSameQuestionMarksOnEverySystem) {
+  const struct {
+    const char* utf8;
+    const char* gbk;
+  } cases[] = {
+      {"a\xC2", "a?"},                    // a two-byte lead at the end
+      {"a\xE0\x80", "a?"},                // an overlong start, cut short
+      {"a\xE0\x80Z", "a??Z"},             // the same in the middle
+      {"a\xF7\xBF\xBF", "a?"},            // beyond U+10FFFF, cut short
+      {"a\xFD\x80\x80", "a?"},            // an old six-byte lead, cut short
+      {"a\xF5\x80\x80\x80", "a????"},     // beyond U+10FFFF, whole
+      {"a\xC0", "a?"},                    // never a lead
+      {"a\xFE\xFF", "a??"},               // never UTF-8
+      {"a\xED\xA0\x80Z", "a???Z"},        // a surrogate
+      {"a\xE4\xB8Z", "a??Z"},             // a character cut short in the middle
+      {"\xE4\xB8\xAD\xC2", "\xD6\xD0?"},  // 中, then a lead at the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
+  }
+}
+
 TEST(Encoding, BytesThatAreNotGbkBecomeReplacementCharacters) {
   EXPECT_EQ(GbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
   EXPECT_EQ(GbkToUtf8("a\xD5"), "a\xEF\xBF\xBD");  // lone lead byte at the end

@@ -16,7 +16,7 @@ TEST(SystemErrorText, NamesTheCommonFileFailuresInChinese) {
   EXPECT_EQ(SystemErrorText(ENOENT), "文件或目录不存在");
   EXPECT_EQ(SystemErrorText(EFBIG), "文件太大");
   // One nobody expects still says what it is, without an English system text.
-  EXPECT_EQ(SystemErrorText(EHOSTDOWN), "系统错误（错误码 " + std::to_string(EHOSTDOWN) + "）");
+  EXPECT_EQ(SystemErrorText(EDOM), "系统错误（错误码 " + std::to_string(EDOM) + "）");
 }
 
 }  // namespace
