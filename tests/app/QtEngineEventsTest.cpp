@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "WindowFixture.h"
 #include "app/LogView.h"
 #include "app/QtEngineEvents.h"
+#include "app/WindowEventQueue.h"
 #include "engine/LiveSettings.h"
 #include "text/Encoding.h"
 
@@ -40,10 +42,13 @@ using engine::WorkState;
 using settings::Settings;
 
 struct EngineSide {
+  explicit EngineSide(std::size_t queueCapacity = WindowEventQueue::kDefaultCapacity)
+      : events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory(), queueCapacity} {}
+
   WindowFixture fixture;
   RecordingTray tray;
   RecordingSound sound;
-  QtEngineEvents events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory()};
+  QtEngineEvents events;
 };
 
 std::string Gbk(const char* utf8) { return text::Utf8ToGbk(utf8); }
@@ -205,11 +210,9 @@ class QtEngineEventsTest : public QObject {
     // A small queue, so that the work thread finds it full again and again.
     constexpr std::size_t kQueue = 512;
     constexpr int kLines = kLogMaxLines + 3000;
-    WindowFixture fixture;
-    RecordingTray tray;
-    RecordingSound sound;
-    QtEngineEvents events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory(), kQueue};
-    const auto& form = fixture.window().form();
+    EngineSide side(kQueue);
+    QtEngineEvents& events = side.events;
+    const auto& form = side.fixture.window().form();
     std::atomic<bool> done{false};
     std::thread worker([&] {
       for (int i = 0; i < kLines; ++i) {
@@ -258,12 +261,10 @@ class QtEngineEventsTest : public QObject {
   }
 
   void aStopClickWhileTheQueueIsFullIsShownAtOnceAndTheWorkEnds() {
-    constexpr int kQueue = 64;
-    WindowFixture fixture;
-    RecordingTray tray;
-    RecordingSound sound;
-    QtEngineEvents events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory(), kQueue};
-    const auto& form = fixture.window().form();
+    constexpr std::size_t kQueue = 64;
+    EngineSide side(kQueue);
+    QtEngineEvents& events = side.events;
+    const auto& form = side.fixture.window().form();
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
     std::atomic<bool> done{false};
@@ -277,7 +278,7 @@ class QtEngineEventsTest : public QObject {
       done = true;
     });
     // The main thread runs no events: the work thread fills the queue, then waits for room.
-    const bool filled = TrueWithoutEvents([&] { return sent.load() >= kQueue; });
+    const bool filled = TrueWithoutEvents([&] { return sent.load() >= static_cast<int>(kQueue); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const int heldAt = sent.load();
     // The Stop click, on the main thread: shown when the call returns, after the lines before it.
@@ -287,7 +288,7 @@ class QtEngineEventsTest : public QObject {
     const bool finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
     worker.join();
     QVERIFY(filled);
-    QCOMPARE(heldAt, kQueue);
+    QCOMPARE(heldAt, static_cast<int>(kQueue));
     QCOMPARE(captionOnReturn, QStringLiteral("正在停止..."));
     QVERIFY(finished);
 
@@ -343,8 +344,11 @@ class QtEngineEventsTest : public QObject {
     EngineSide side;
     side.fixture.Find<QCheckBox>(QStringLiteral("选择框_任务提示"))->setChecked(true);
     QVERIFY(RunOnWorker([&] { side.events.TaskWon(grabbing::TaskRecord{}, std::chrono::milliseconds(40)); }));
-    QCOMPARE(side.tray.calls, QStringList({QStringLiteral("flash 20"),
-                                           QStringLiteral("balloon 任务提示|您接到一个任了，赶快去看看吧|1|6000|1")}));
+    // The work thread does not wait for the announcement: the window makes it on its next turn.
+    QTRY_COMPARE_WITH_TIMEOUT(side.tray.calls,
+                              QStringList({QStringLiteral("flash 20"),
+                                           QStringLiteral("balloon 任务提示|您接到一个任了，赶快去看看吧|1|6000|1")}),
+                              5000);
     QVERIFY(side.tray.allOnMainThread);
     const QString ring = QString::fromStdString((side.fixture.runDirectory() / "WAV" / "ring.wav").string());
     QCOMPARE(side.sound.played, QStringList{ring});
