@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <utility>
+#include <vector>
 
 namespace velkor::app {
 namespace {
@@ -67,6 +69,12 @@ QTextCharFormat LogFormat(Colour colour) {
 }
 
 void AppendColouredText(QTextEdit& log, const QString& text, Colour colour, int maxLines) {
+  const ColouredText one{text, colour};
+  AppendColouredTexts(log, {&one, 1}, maxLines);
+}
+
+void AppendColouredTexts(QTextEdit& log, std::span<const ColouredText> texts, int maxLines) {
+  if (texts.empty()) return;
   // An undo history would keep every line ever appended, and every line dropped.
   if (log.document()->isUndoRedoEnabled()) log.document()->setUndoRedoEnabled(false);
   const QTextCursor caret = log.textCursor();
@@ -74,10 +82,22 @@ void AppendColouredText(QTextEdit& log, const QString& text, Colour colour, int 
 
   QTextCursor end(log.document());
   end.movePosition(QTextCursor::End);
-  // insertText turns a lone CR as well as LF into a block break; a CR LF pair is one.
-  QString plain = text;
-  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  end.insertText(plain, LogFormat(colour));
+  // The few colours of a burst, each format made once.
+  std::vector<std::pair<Colour, QTextCharFormat>> formats;
+  const auto formatOf = [&formats](Colour colour) -> const QTextCharFormat& {
+    for (const auto& [known, format] : formats) {
+      if (known == colour) return format;
+    }
+    return formats.emplace_back(colour, LogFormat(colour)).second;
+  };
+  end.beginEditBlock();
+  for (const ColouredText& piece : texts) {
+    // insertText turns a lone CR as well as LF into a block break; a CR LF pair is one.
+    QString plain = piece.text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    end.insertText(plain, formatOf(piece.colour));
+  }
+  end.endEditBlock();
   DropOldestLines(log, maxLines, followsEnd);
 
   if (followsEnd) {

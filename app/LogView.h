@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 #include <QTextCharFormat>
+#include <span>
 
 #include "engine/EngineEvents.h"
 
@@ -30,5 +31,17 @@ inline constexpr int kLogMaxLines = 20000;
 // the oldest go; the lines a reader is looking at stay where they were on the screen. A
 // log keeps no undo history.
 void AppendColouredText(QTextEdit& log, const QString& text, Colour colour, int maxLines = kLogMaxLines);
+
+// A text for a log, in its colour.
+struct ColouredText {
+  QString text;
+  Colour colour = Colour::Black;
+};
+
+// Appends the texts in order, each as AppendColouredText appends it, in one change of the
+// log: laid out, trimmed to maxLines and scrolled once for all of them. Dropping the oldest
+// lines makes the log lay out every line it keeps again, so a burst of lines drawn one by
+// one would cost that once per line.
+void AppendColouredTexts(QTextEdit& log, std::span<const ColouredText> texts, int maxLines = kLogMaxLines);
 
 }  // namespace velkor::app

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <utility>
 
 #include "Dialogs.h"
@@ -30,60 +29,65 @@ StartButtonLook StartButtonLookOf(engine::WorkState state) {
 }
 
 QtEngineEvents::QtEngineEvents(const MainWindowForm& form, Dialogs& dialogs, TrayPort& tray, SoundPlayer& sound,
-                               std::filesystem::path runDirectory)
-    : m_form(form), m_dialogs(dialogs), m_tray(tray), m_sound(sound), m_runDirectory(std::move(runDirectory)) {}
+                               std::filesystem::path runDirectory, std::size_t queueCapacity)
+    : m_form(form),
+      m_dialogs(dialogs),
+      m_tray(tray),
+      m_sound(sound),
+      m_runDirectory(std::move(runDirectory)),
+      m_queue(queueCapacity) {}
 
-template <class Call>
-void QtEngineEvents::OnMainThread(Call&& call) {
-  if (QThread::currentThread() == thread()) {
-    call();
-    return;
-  }
-  // The main thread keeps handling events while the program waits for the work thread
-  // at exit, so this wait always ends.
-  QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::BlockingQueuedConnection);
-}
-
+// The texts are converted on the sending thread: the main thread only draws.
 void QtEngineEvents::AppendLog(const std::string& text, engine::Colour colour) {
-  OnMainThread([this, &text, colour] { AppendColouredText(*m_form.activityLog, FromGbk(text), colour); });
+  m_queue.PostText(*m_form.activityLog, FromGbk(text), colour);
 }
 
 void QtEngineEvents::AppendAccepted(const std::string& text, engine::Colour colour) {
-  OnMainThread([this, &text, colour] { AppendColouredText(*m_form.acceptedList, FromGbk(text), colour); });
+  m_queue.PostText(*m_form.acceptedList, FromGbk(text), colour);
 }
 
 void QtEngineEvents::WorkStateChanged(engine::WorkState state) {
-  OnMainThread([this, state] {
-    const StartButtonLook look = StartButtonLookOf(state);
-    m_form.startButton->setText(look.caption);
-    m_form.startButton->setEnabled(look.enabled);
-  });
+  // Idle is the work's last word: once it is shown, so is everything the work sent.
+  if (state == engine::WorkState::Idle) {
+    m_queue.PostAndWait([this, state] { ShowWorkState(state); });
+    return;
+  }
+  m_queue.Post([this, state] { ShowWorkState(state); });
+}
+
+void QtEngineEvents::ShowWorkState(engine::WorkState state) {
+  const StartButtonLook look = StartButtonLookOf(state);
+  m_form.startButton->setText(look.caption);
+  m_form.startButton->setEnabled(look.enabled);
 }
 
 void QtEngineEvents::GrabbedCountChanged(int count) {
-  OnMainThread([this, count] { m_form.grabbedCount->setText(QString::number(count)); });
+  m_queue.Post([this, count] { m_form.grabbedCount->setText(QString::number(count)); });
 }
 
 void QtEngineEvents::ShowMessage(const std::string& title, const std::string& text) {
-  OnMainThread([this, &title, &text] { m_dialogs.ShowMessage(FromGbk(title), FromGbk(text)); });
+  m_queue.PostAndWait(
+      [this, title = FromGbk(title), text = FromGbk(text)] { m_dialogs.ShowMessage(title, text); });
 }
 
 void QtEngineEvents::ReportProblem(const std::string& text) { AppendLog(text, engine::Colour::Red); }
 
 void QtEngineEvents::TaskWon(const grabbing::TaskRecord&, std::chrono::milliseconds) {
-  OnMainThread([this] {
-    constexpr int kFlashes = 20;
-    constexpr int kBalloonInformation = 1;
-    constexpr int kBalloonMs = 6000;
-    m_tray.Flash(kFlashes);
-    m_tray.ShowBalloon(QStringLiteral("任务提示"), QStringLiteral("您接到一个任了，赶快去看看吧"), kBalloonInformation,
-                       kBalloonMs, true);
-    if (!m_form.soundAlert->isChecked()) return;
-    // The path as the box shows it: a file name never passes through GBK.
-    QString sound = m_form.soundPath->text();
-    if (sound.isEmpty()) sound = QString::fromStdString((m_runDirectory / "WAV" / "ring.wav").string());
-    m_sound.Play(sound);
-  });
+  m_queue.Post([this] { AnnounceWin(); });
+}
+
+void QtEngineEvents::AnnounceWin() {
+  constexpr int kFlashes = 20;
+  constexpr int kBalloonInformation = 1;
+  constexpr int kBalloonMs = 6000;
+  m_tray.Flash(kFlashes);
+  m_tray.ShowBalloon(QStringLiteral("任务提示"), QStringLiteral("您接到一个任了，赶快去看看吧"), kBalloonInformation,
+                     kBalloonMs, true);
+  if (!m_form.soundAlert->isChecked()) return;
+  // The path as the box shows it: a file name never passes through GBK.
+  QString sound = m_form.soundPath->text();
+  if (sound.isEmpty()) sound = QString::fromStdString((m_runDirectory / "WAV" / "ring.wav").string());
+  m_sound.Play(sound);
 }
 
 }  // namespace velkor::app

@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
     all.push_back(MakeSettingsWindowTest());
     all.push_back(MakeLogViewTest());
     all.push_back(MakeQtEngineEventsTest());
+    all.push_back(MakeWindowEventQueueTest());
     all.push_back(MakeExitSequenceTest());
     all.push_back(MakeUserCommandsTest());
     all.push_back(MakeSingleInstanceTest());

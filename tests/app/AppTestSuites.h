@@ -14,6 +14,7 @@ std::unique_ptr<QObject> MakeMainWindowLayoutTest();
 std::unique_ptr<QObject> MakeSettingsWindowTest();
 std::unique_ptr<QObject> MakeLogViewTest();
 std::unique_ptr<QObject> MakeQtEngineEventsTest();
+std::unique_ptr<QObject> MakeWindowEventQueueTest();
 std::unique_ptr<QObject> MakeExitSequenceTest();
 std::unique_ptr<QObject> MakeUserCommandsTest();
 std::unique_ptr<QObject> MakeSingleInstanceTest();

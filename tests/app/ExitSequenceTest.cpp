@@ -5,8 +5,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
 #include <thread>
 
 #include "AppTestSuites.h"
@@ -14,7 +20,9 @@
 #include "RecordingTray.h"
 #include "WindowFixture.h"
 #include "app/ExitSequence.h"
+#include "app/LogView.h"
 #include "app/QtEngineEvents.h"
+#include "app/WindowEventQueue.h"
 #include "engine/StartStop.h"
 #include "text/Encoding.h"
 
@@ -39,7 +47,8 @@ class WritingWork final : public engine::StartStop {
     m_thread = std::thread([this] {
       m_window.WorkStateChanged(engine::WorkState::Working);
       while (!m_stop) {
-        m_window.AppendLog(text::Utf8ToGbk("扫描中\r\n"), engine::Colour::Violet);
+        m_window.AppendLog(text::Utf8ToGbk("扫描中") + std::to_string(m_lines.load()) + "\r\n",
+                           engine::Colour::Violet);
         ++m_lines;
       }
       for (int i = 0; i < 20; ++i) m_window.AppendLog(text::Utf8ToGbk("收尾\r\n"), engine::Colour::Red);
@@ -73,10 +82,13 @@ class WritingWork final : public engine::StartStop {
 };
 
 struct Program {
+  explicit Program(std::size_t queueCapacity = WindowEventQueue::kDefaultCapacity)
+      : events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory(), queueCapacity} {}
+
   WindowFixture fixture;
   RecordingTray tray;
   RecordingSound sound;
-  QtEngineEvents events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory()};
+  QtEngineEvents events;
   WritingWork work{events};
   ExitSequence exit{fixture.window(), tray, work, std::chrono::milliseconds(1)};
 };
@@ -110,6 +122,30 @@ class ExitSequenceTest : public QObject {
     QCOMPARE(window.form().startButton->text(), QStringLiteral("开始工作(&W)"));
     QVERIFY(window.form().startButton->isEnabled());
     QVERIFY(window.form().activityLog->toPlainText().endsWith(QStringLiteral("收尾\n").repeated(20)));
+  }
+
+  void closingDuringAFloodOfLinesEndsWithEveryLineShown() {
+    // A small queue the work thread keeps full.
+    Program program(64);
+    program.fixture.window().show();
+    program.work.OnStartClicked();
+    // The work thread writes as fast as it can; the window draws what it can meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(program.work.lines() >= 5000, 10000);
+    // Without the main thread's events the work thread fills the queue and waits for room.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QSignalSpy finished(&program.exit, &ExitSequence::finished);
+    program.exit.Begin();
+    QVERIFY(finished.wait(10000));
+
+    const int lines = program.work.lines();
+    const QTextDocument& log = *program.fixture.window().form().activityLog->document();
+    const int shown = std::min(lines, kLogMaxLines - 20);
+    QCOMPARE(log.blockCount(), shown + 20 + 1);
+    QTextBlock block = log.begin();
+    for (int i = lines - shown; i < lines; ++i, block = block.next()) {
+      QCOMPARE(block.text(), QStringLiteral("扫描中%1").arg(i));
+    }
+    for (int i = 0; i < 20; ++i, block = block.next()) QCOMPARE(block.text(), QStringLiteral("收尾"));
   }
 
   void closingWithNoWorkEndsAtOnce() {

@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFragment>
+#include <array>
+#include <vector>
 
 #include "AppTestSuites.h"
 #include "app/LogView.h"
@@ -160,6 +162,53 @@ class LogViewTest : public QObject {
     QCOMPARE(log.textCursor().selectedText(), QStringLiteral("第7"));
     QCOMPARE(log.textCursor().block().text(), QStringLiteral("第70行"));
     QVERIFY(!log.document()->isUndoRedoEnabled());
+  }
+
+  void aBurstAppendsWhatTheAppendsOneByOneWould_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<bool>("readerSelects");
+    const QStringList mixed = {QStringLiteral("甲：此任务可以接手...开始判断任务配置\r\n"),
+                               QStringLiteral("此人是您黑名单的人员\r\n继续扫描......\r\n"), QStringLiteral("<b>乙</b>"),
+                               QStringLiteral("丙\r\n"), QStringLiteral("丁\r\n")};
+    QTest::newRow("within the cap") << mixed << kLogMaxLines << false;
+    QTest::newRow("beyond the cap") << mixed << 3 << false;
+    QTest::newRow("beyond the cap, a reader's selection") << mixed << 3 << true;
+  }
+
+  void aBurstAppendsWhatTheAppendsOneByOneWould() {
+    QFETCH(QStringList, texts);
+    QFETCH(int, maxLines);
+    QFETCH(bool, readerSelects);
+    const std::array<Colour, 3> colours = {Colour::Violet, Colour::Black, Colour::Red};
+    std::vector<ColouredText> burst;
+    for (int i = 0; i < texts.size(); ++i) burst.push_back({texts[i], colours[static_cast<std::size_t>(i) % 3]});
+    QTextEdit oneByOne;
+    QTextEdit together;
+    for (QTextEdit* log : {&oneByOne, &together}) {
+      AppendColouredText(*log, QStringLiteral("旧一\r\n旧二\r\n"), Colour::Blue, maxLines);
+      if (!readerSelects) continue;
+      QTextCursor reader(log->document()->lastBlock().previous());
+      reader.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+      log->setTextCursor(reader);
+    }
+    for (const ColouredText& piece : burst) AppendColouredText(oneByOne, piece.text, piece.colour, maxLines);
+    AppendColouredTexts(together, burst, maxLines);
+
+    QCOMPARE(together.toPlainText(), oneByOne.toPlainText());
+    QCOMPARE(together.document()->blockCount(), oneByOne.document()->blockCount());
+    const std::vector<Fragment> expected = Fragments(*oneByOne.document());
+    const std::vector<Fragment> got = Fragments(*together.document());
+    QCOMPARE(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      QCOMPARE(got[i].text, expected[i].text);
+      QCOMPARE(got[i].colour, expected[i].colour);
+      QCOMPARE(got[i].family, expected[i].family);
+      QCOMPARE(got[i].pointSize, expected[i].pointSize);
+    }
+    QCOMPARE(together.textCursor().selectedText(), oneByOne.textCursor().selectedText());
+    QCOMPARE(together.textCursor().position(), oneByOne.textCursor().position());
+    QCOMPARE(together.textCursor().atEnd(), !readerSelects);
   }
 
   void clearedLogStartsAgainAtTheTop() {

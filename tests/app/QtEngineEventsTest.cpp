@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The engine on the Qt window: the controls push every edit into the live settings,
 // which the work thread reads without the main thread; the engine's events from the
-// work thread are shown on the main thread, in order, finished when the call returns.
+// work thread are shown on the main thread in order, without holding the work thread up
+// except for a message box and the return to Idle.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,18 +10,26 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "AppTestSuites.h"
 #include "RecordingSound.h"
 #include "RecordingTray.h"
 #include "TypeText.h"
+#include "WaitWithoutEvents.h"
 #include "WindowFixture.h"
+#include "app/LogView.h"
 #include "app/QtEngineEvents.h"
+#include "app/WindowEventQueue.h"
 #include "engine/LiveSettings.h"
 #include "text/Encoding.h"
 
@@ -33,10 +42,13 @@ using engine::WorkState;
 using settings::Settings;
 
 struct EngineSide {
+  explicit EngineSide(std::size_t queueCapacity = WindowEventQueue::kDefaultCapacity)
+      : events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory(), queueCapacity} {}
+
   WindowFixture fixture;
   RecordingTray tray;
   RecordingSound sound;
-  QtEngineEvents events{fixture.window().form(), fixture.dialogs, tray, sound, fixture.runDirectory()};
+  QtEngineEvents events;
 };
 
 std::string Gbk(const char* utf8) { return text::Utf8ToGbk(utf8); }
@@ -54,6 +66,26 @@ bool RunOnWorker(Body body) {
   worker.join();
   return finished;
 }
+
+// A message box the user keeps open for a moment (a modal box runs the main thread's events
+// meanwhile): notes what the log showed when it opened and whether the sender went on
+// while it was open.
+class HeldDialogs final : public Dialogs {
+ public:
+  void ShowMessage(const QString&, const QString& text, Icon) override {
+    texts << text;
+    logWhenOpened = log != nullptr ? log->toPlainText() : QString();
+    QTest::qWait(100);
+    returnedWhileOpen.push_back(whileOpen());
+  }
+  std::optional<QString> ChooseOpenFile(const QString&, const QString&) override { return std::nullopt; }
+
+  const QTextEdit* log = nullptr;
+  std::function<bool()> whileOpen;
+  QStringList texts;
+  QString logWhenOpened;
+  std::vector<bool> returnedWhileOpen;
+};
 
 }  // namespace
 
@@ -115,26 +147,35 @@ class QtEngineEventsTest : public QObject {
     QCOMPARE(edited.last().at(0).toString(), count->text());
   }
 
-  void workerEventsArriveInOrderAndAreDoneOnReturn() {
+  void workerEventsGoOnWithoutTheMainThreadAndTheReturnToIdleWaitsForThem() {
     EngineSide side;
     const auto& form = side.fixture.window().form();
-    bool buttonDisabledOnReturn = false;
-    QString countOnReturn;
-    QVERIFY(RunOnWorker([&] {
+    std::atomic<bool> sendingIdle{false};
+    std::atomic<bool> idleReturned{false};
+    std::thread worker([&] {
       engine::EngineEvents& events = side.events;
       events.WorkStateChanged(WorkState::Stopping);
-      buttonDisabledOnReturn = !form.startButton->isEnabled();
       for (int i = 0; i < 50; ++i) {
         events.AppendLog(Gbk("第") + std::to_string(i) + Gbk("行\r\n"), i % 2 ? Colour::Red : Colour::Violet);
       }
       events.AppendLog(Gbk("任务\r\n"), Colour::Red);
       events.AppendAccepted(Gbk("姓名：张三\r\n"), Colour::Red);
       events.GrabbedCountChanged(1);
-      countOnReturn = form.grabbedCount->text();
+      sendingIdle = true;
       events.WorkStateChanged(WorkState::Idle);
-    }));
-    QVERIFY(buttonDisabledOnReturn);
-    QCOMPARE(countOnReturn, QStringLiteral("1"));
+      idleReturned = true;
+    });
+    // The main thread runs no events: the lines do not hold the work thread up, Idle does.
+    const bool reachedIdle = TrueWithoutEvents([&] { return sendingIdle.load(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool returnedWithoutTheWindow = idleReturned.load();
+    const bool finished = QTest::qWaitFor([&] { return idleReturned.load(); }, 5000);
+    worker.join();
+    QVERIFY(reachedIdle);
+    QVERIFY(!returnedWithoutTheWindow);
+    QVERIFY(finished);
+
+    QCOMPARE(form.grabbedCount->text(), QStringLiteral("1"));
     QCOMPARE(form.startButton->text(), QStringLiteral("开始工作(&W)"));
     QVERIFY(form.startButton->isEnabled());
     QString expected;
@@ -142,6 +183,99 @@ class QtEngineEventsTest : public QObject {
     expected += QStringLiteral("任务\n");
     QCOMPARE(form.activityLog->toPlainText(), expected);
     QCOMPARE(form.acceptedList->toPlainText(), QStringLiteral("姓名：张三\n"));
+  }
+
+  void aFloodKeepsItsOrderLosesNothingAndTheLogKeepsItsCap() {
+    // A small queue, so that the work thread finds it full again and again.
+    constexpr std::size_t kQueue = 512;
+    constexpr int kLines = kLogMaxLines + 3000;
+    EngineSide side(kQueue);
+    QtEngineEvents& events = side.events;
+    const auto& form = side.fixture.window().form();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      for (int i = 0; i < kLines; ++i) {
+        events.AppendLog(Gbk("第") + std::to_string(i) + Gbk("行\r\n"), i % 2 ? Colour::Black : Colour::Violet);
+        if (i % 100 == 99) {
+          events.AppendAccepted(Gbk("接手") + std::to_string(i / 100) + "\r\n", Colour::Red);
+          events.GrabbedCountChanged(i / 100 + 1);
+        }
+      }
+      events.WorkStateChanged(WorkState::Idle);
+      done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 60000);
+    worker.join();
+    QVERIFY(finished);
+
+    // The newest 20,000 lines, each once, in the order sent.
+    const QTextDocument& log = *form.activityLog->document();
+    QCOMPARE(log.blockCount(), kLogMaxLines + 1);
+    int expected = kLines - kLogMaxLines;
+    for (QTextBlock block = log.begin(); block != log.lastBlock(); block = block.next(), ++expected) {
+      QCOMPARE(block.text(), QStringLiteral("第%1行").arg(expected));
+    }
+    QCOMPARE(log.lastBlock().text(), QString());
+    QString accepted;
+    for (int i = 0; i < kLines / 100; ++i) accepted += QStringLiteral("接手%1\n").arg(i);
+    QCOMPARE(form.acceptedList->toPlainText(), accepted);
+    QCOMPARE(form.grabbedCount->text(), QString::number(kLines / 100));
+  }
+
+  void aStateFromTheMainThreadComesAfterTheWorkersQueuedEvents() {
+    EngineSide side;
+    const auto& form = side.fixture.window().form();
+    std::thread worker([&] {
+      side.events.WorkStateChanged(WorkState::Working);
+      side.events.AppendLog(Gbk("准备就绪，开始扫描。。。。\r\n"), Colour::Red);
+    });
+    worker.join();
+    // The Stop click on the main thread: its state is the last word, after the work's own.
+    side.events.WorkStateChanged(WorkState::Stopping);
+    QCOMPARE(form.startButton->text(), QStringLiteral("正在停止..."));
+    QVERIFY(!form.startButton->isEnabled());
+    QCOMPARE(form.activityLog->toPlainText(), QStringLiteral("准备就绪，开始扫描。。。。\n"));
+    QTest::qWait(20);
+    QCOMPARE(form.startButton->text(), QStringLiteral("正在停止..."));
+  }
+
+  void aStopClickWhileTheQueueIsFullIsShownAtOnceAndTheWorkEnds() {
+    constexpr std::size_t kQueue = 64;
+    EngineSide side(kQueue);
+    QtEngineEvents& events = side.events;
+    const auto& form = side.fixture.window().form();
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      while (!stop) {
+        events.AppendLog(Gbk("第") + std::to_string(sent.load()) + Gbk("行\r\n"), Colour::Violet);
+        ++sent;
+      }
+      events.AppendLog(Gbk("已停止\r\n"), Colour::Red);
+      events.WorkStateChanged(WorkState::Idle);
+      done = true;
+    });
+    // The main thread runs no events: the work thread fills the queue, then waits for room.
+    const bool filled = TrueWithoutEvents([&] { return sent.load() >= static_cast<int>(kQueue); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int heldAt = sent.load();
+    // The Stop click, on the main thread: shown when the call returns, after the lines before it.
+    events.WorkStateChanged(WorkState::Stopping);
+    const QString captionOnReturn = form.startButton->text();
+    stop = true;
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
+    worker.join();
+    QVERIFY(filled);
+    QCOMPARE(heldAt, static_cast<int>(kQueue));
+    QCOMPARE(captionOnReturn, QStringLiteral("正在停止..."));
+    QVERIFY(finished);
+
+    QString expected;
+    for (int i = 0; i < sent.load(); ++i) expected += QStringLiteral("第%1行\n").arg(i);
+    expected += QStringLiteral("已停止\n");
+    QCOMPARE(form.activityLog->toPlainText(), expected);
+    QCOMPARE(form.startButton->text(), QStringLiteral("开始工作(&W)"));
   }
 
   void eventsFromTheMainThreadRunAtOnce() {
@@ -165,12 +299,35 @@ class QtEngineEventsTest : public QObject {
     QVERIFY(box.onMainThread);
   }
 
+  void aMessageBoxHoldsTheWorkThreadUntilItIsClosed() {
+    HeldDialogs dialogs;
+    WindowFixture fixture;
+    RecordingTray tray;
+    RecordingSound sound;
+    QtEngineEvents events{fixture.window().form(), dialogs, tray, sound, fixture.runDirectory()};
+    std::atomic<bool> returned{false};
+    dialogs.log = fixture.window().form().activityLog;
+    dialogs.whileOpen = [&returned] { return returned.load(); };
+    QVERIFY(RunOnWorker([&] {
+      events.AppendLog(Gbk("登录\r\n"), Colour::Red);
+      events.ShowMessage(Gbk("信息："), Gbk("您的密码错误"));
+      returned = true;
+    }));
+    QCOMPARE(dialogs.texts, QStringList{QStringLiteral("您的密码错误")});
+    QCOMPARE(dialogs.returnedWhileOpen, std::vector<bool>{false});
+    // The line sent before the box was drawn before it.
+    QCOMPARE(dialogs.logWhenOpened, QStringLiteral("登录\n"));
+  }
+
   void aWonTaskFlashesShowsTheBalloonAndPlaysTheDefaultSound() {
     EngineSide side;
     side.fixture.Find<QCheckBox>(QStringLiteral("选择框_任务提示"))->setChecked(true);
     QVERIFY(RunOnWorker([&] { side.events.TaskWon(grabbing::TaskRecord{}, std::chrono::milliseconds(40)); }));
-    QCOMPARE(side.tray.calls, QStringList({QStringLiteral("flash 20"),
-                                           QStringLiteral("balloon 任务提示|您接到一个任了，赶快去看看吧|1|6000|1")}));
+    // The work thread does not wait for the announcement: the window makes it on its next turn.
+    QTRY_COMPARE_WITH_TIMEOUT(side.tray.calls,
+                              QStringList({QStringLiteral("flash 20"),
+                                           QStringLiteral("balloon 任务提示|您接到一个任了，赶快去看看吧|1|6000|1")}),
+                              5000);
     QVERIFY(side.tray.allOnMainThread);
     const QString ring = QString::fromStdString((side.fixture.runDirectory() / "WAV" / "ring.wav").string());
     QCOMPARE(side.sound.played, QStringList{ring});
