@@ -15,31 +15,6 @@ namespace {
 using settings::Settings;
 using K = SettingKind;
 
-constexpr std::array<SettingKey, 22> kKeys{{
-    {"用户名", K::Text, &Settings::userName},
-    {"密码", K::Password, &Settings::password},
-    {"店铺", K::ShopArea},
-    {"小号", K::Text, &Settings::takerAccount},
-    {"担保金大于", K::Text, &Settings::depositMin},
-    {"担保金小于", K::Text, &Settings::depositMax},
-    {"要抢任务数", K::Text, &Settings::targetCount},
-    {"收货区0", K::Truth, nullptr, nullptr, 0},
-    {"收货区1", K::Truth, nullptr, nullptr, 1},
-    {"收货区2", K::Truth, nullptr, nullptr, 2},
-    {"收货区3", K::Truth, nullptr, nullptr, 3},
-    {"次数", K::Text, &Settings::perPublisherLimit},
-    {"自动过滤", K::Truth, nullptr, &Settings::autoFilter},
-    {"任务提示", K::Truth, nullptr, &Settings::soundAlert},
-    {"确认支付", K::Truth, nullptr, &Settings::confirmPayment},
-    {"马上带字好评", K::Truth, nullptr, &Settings::praiseNowText},
-    {"马上不带字好评", K::Truth, nullptr, &Settings::praiseNowNoText},
-    {"一天后带字好评", K::Truth, nullptr, &Settings::praiseDay1Text},
-    {"二天后带字好评", K::Truth, nullptr, &Settings::praiseDay2Text},
-    {"三天后带字好评", K::Truth, nullptr, &Settings::praiseDay3Text},
-    {"提示音路径", K::Text, &Settings::soundPath},
-    {"过滤内容", K::Text, &Settings::publisherBlacklist},
-}};
-
 // The items of 组合框_店铺, by index.
 constexpr std::array<std::string_view, 4> kShopAreas{"选择店铺", "淘宝互动区", "拍拍互动区", "百度互动区"};
 
@@ -48,14 +23,6 @@ std::string AsciiLower(std::string_view s) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower;
-}
-
-bool& TruthField(Settings& settings, const SettingKey& key) {
-  return key.zone >= 0 ? settings.zones[static_cast<std::size_t>(key.zone)] : settings.*key.truth;
-}
-
-bool TruthValue(const Settings& settings, const SettingKey& key) {
-  return key.zone >= 0 ? settings.zones[static_cast<std::size_t>(key.zone)] : settings.*key.truth;
 }
 
 std::string Quoted(std::string_view value) { return "“" + std::string(value) + "”"; }
@@ -86,13 +53,6 @@ std::string CodePoint(std::string_view character) {
 
 }  // namespace
 
-std::span<const SettingKey> SettingKeys() { return kKeys; }
-
-const SettingKey* FindSettingKey(std::string_view name) {
-  const auto it = std::find_if(kKeys.begin(), kKeys.end(), [&](const SettingKey& key) { return key.name == name; });
-  return it == kKeys.end() ? nullptr : &*it;
-}
-
 std::string ShownValue(const Settings& settings, const SettingKey& key) {
   switch (key.kind) {
     case K::Password:
@@ -100,7 +60,7 @@ std::string ShownValue(const Settings& settings, const SettingKey& key) {
     case K::ShopArea:
       return std::to_string(settings.shopArea);
     case K::Truth:
-      return TruthValue(settings, key) ? "真" : "假";
+      return settings::TruthOf(settings, key) ? "真" : "假";
     case K::Text:
       break;
   }
@@ -119,9 +79,9 @@ std::string AssignSetting(Settings& settings, const SettingKey& key, std::string
     case K::Truth: {
       const std::string lower = AsciiLower(value);
       if (value == "真" || lower == "true" || lower == "yes" || lower == "1") {
-        TruthField(settings, key) = true;
+        settings::TruthOf(settings, key) = true;
       } else if (value == "假" || lower == "false" || lower == "no" || lower == "0") {
-        TruthField(settings, key) = false;
+        settings::TruthOf(settings, key) = false;
       } else {
         return name + " 的值只能是 真 或 假（也可以写 true/false、yes/no、1/0），不能是" + Quoted(value) + "。";
       }
@@ -160,7 +120,7 @@ std::string PasswordNotOnCommandLine() {
 
 std::string SettableKeyList() {
   std::string list;
-  for (const SettingKey& key : kKeys) {
+  for (const SettingKey& key : settings::SavedSettingKeys()) {
     if (key.kind == K::Password) continue;
     if (!list.empty()) list += "、";
     list += key.name;

@@ -1,36 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "settings/SettingKeyTable.h"
 #include "settings/Settings.h"
 
-// The keys of the settings file's section "保存配置" as the command line names them
-// (UTF-8), in the file's order, with the form each value takes.
+// The keys of the settings file's section "保存配置" (the settings' own table) as the
+// command line shows and sets them.
 namespace velkor::cli {
 
-enum class SettingKind {
-  Text,      // a text, kept as typed
-  Password,  // never shown, never taken from a command line
-  ShopArea,  // the index of 组合框_店铺
-  Truth,     // a check box: "真" or "假"
-};
-
-struct SettingKey {
-  std::string_view name;  // UTF-8, as in the file
-  SettingKind kind;
-  std::string settings::Settings::*text = nullptr;  // Text and Password
-  bool settings::Settings::*truth = nullptr;        // Truth, except the zones
-  int zone = -1;                                    // Truth: item of 选择列表框_收货区, or -1
-};
-
-// The 22 keys, in the order SaveSettings writes them.
-[[nodiscard]] std::span<const SettingKey> SettingKeys();
-
-// The key of that name, or nullptr.
-[[nodiscard]] const SettingKey* FindSettingKey(std::string_view name);
+using settings::SettingKey;
+using settings::SettingKind;
 
 // The value as `settings show` prints it, UTF-8: texts as stored (control characters as
 // "?"), truth values 真/假, the shop area as its index, the password only as saved or not.

@@ -50,7 +50,7 @@ ParsedAssignments ParseAssignments(const std::vector<std::string>& arguments) {
       return parsed;
     }
     const std::string name = argument.substr(0, equals);
-    const SettingKey* key = FindSettingKey(name);
+    const SettingKey* key = settings::FindSavedSettingKey(name);
     if (key == nullptr) {
       parsed.error = "没有“" + name + "”这个设置项。可以设置的有：" + SettableKeyList() +
                      "（密码用 velkor-grab settings password 设置）。";
@@ -85,7 +85,8 @@ int Show(const std::vector<std::string>& arguments, const SettingsCommandContext
   if (!std::filesystem::exists(file, error))
     context.err << "还没有配置文件 " << system::PathToUtf8(file) << "，以下都是空值。\n";
   const settings::Settings values = settings::LoadSettings(file, context.passwords);
-  for (const SettingKey& key : SettingKeys()) context.out << key.name << '=' << ShownValue(values, key) << '\n';
+  for (const SettingKey& key : settings::SavedSettingKeys())
+    context.out << key.name << '=' << ShownValue(values, key) << '\n';
   ShowProxy(context);
   return kSettingsDone;
 }
@@ -223,7 +224,8 @@ int RunSettingsCommand(const std::vector<std::string>& arguments, const Settings
   if (command == "set") return Set(rest, context);
   if (command == "password") return Password(rest, context);
   if (command == "proxy-password") {
-    if (const std::string problem = RunDirectoryProblem(context.runDirectory, context.effectiveUser); !problem.empty()) {
+    if (const std::string problem = RunDirectoryProblem(context.runDirectory, context.effectiveUser);
+        !problem.empty()) {
       return Refuse(context, problem);
     }
     return ProxyPassword(rest, context);
@@ -236,7 +238,7 @@ std::string SettingsHelpText() {
   // The keys in lines of at most 80 terminal columns; a Chinese character takes two.
   std::string keys = "  ";
   std::size_t column = 2;
-  for (const SettingKey& key : SettingKeys()) {
+  for (const SettingKey& key : settings::SavedSettingKeys()) {
     std::size_t width = 0;
     for (const char c : key.name) {
       const auto byte = static_cast<unsigned char>(c);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "StorableValue.h"
 
-#include <array>
 #include <utility>
 
 #include "settings/IniFile.h"
@@ -10,32 +9,12 @@
 namespace velkor::settings {
 namespace {
 
-struct FieldInfo {
-  TextField field;
-  std::string_view name;  // as the window labels it
-  std::string Settings::*member;
-};
-
-constexpr std::array<FieldInfo, 9> kFields{{
-    {TextField::UserName, "用户名", &Settings::userName},
-    {TextField::Password, "密码", &Settings::password},
-    {TextField::TakerAccount, "接手小号", &Settings::takerAccount},
-    {TextField::DepositMin, "担保金大于等于", &Settings::depositMin},
-    {TextField::DepositMax, "担保金小于等于", &Settings::depositMax},
-    {TextField::TargetCount, "要抢任务数", &Settings::targetCount},
-    {TextField::PerPublisherLimit, "每个发布人每天接的次数", &Settings::perPublisherLimit},
-    {TextField::SoundPath, "自定义提示音", &Settings::soundPath},
-    {TextField::PublisherBlacklist, "发布方黑名单", &Settings::publisherBlacklist},
-}};
-
-const FieldInfo& Info(TextField field) { return kFields[static_cast<std::size_t>(field)]; }
-
 // What the settings file's reader drops around a value.
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
-std::string Quoted(TextField field) { return "“" + std::string(Info(field).name) + "”"; }
+std::string Quoted(TextField field) { return "“" + std::string(TextFieldKey(field).label) + "”"; }
 
 // The rules that the GBK bytes can show.
 std::optional<std::string> GbkRefusal(TextField field, std::string_view gbk) {
@@ -90,8 +69,9 @@ std::vector<std::string> TypedValueRefusals(std::span<const TypedValue> values) 
 
 std::vector<std::string> StoredValueRefusals(const Settings& settings) {
   std::vector<std::string> refusals;
-  for (const FieldInfo& info : kFields) {
-    if (std::optional<std::string> refusal = GbkRefusal(info.field, settings.*info.member)) {
+  for (const SettingKey& key : SavedSettingKeys()) {
+    if (key.text == nullptr) continue;
+    if (std::optional<std::string> refusal = GbkRefusal(key.field, settings.*key.text)) {
       refusals.push_back(std::move(*refusal));
     }
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/SettingKeyTable.h"
 #include "settings/Settings.h"
 
 // Which typed values the settings file can give back exactly as typed. The file is GBK,
@@ -16,19 +17,6 @@
 // (UTF-8) that names the field and the problem, and nothing is written. Both front ends
 // (the window's "保存配置" and the runner's settings command) use these rules.
 namespace velkor::settings {
-
-// The settings stored as text.
-enum class TextField {
-  UserName,
-  Password,
-  TakerAccount,
-  DepositMin,
-  DepositMax,
-  TargetCount,
-  PerPublisherLimit,
-  SoundPath,
-  PublisherBlacklist,
-};
 
 // Why a value typed into the field (UTF-8) cannot be stored to come back unchanged;
 // nothing when it can. The first problem found is named. A refusal never quotes the
