@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/ProxySettingCommand.h"
 
-#include <string.h>
-
 #include <ostream>
 
 #include "cli/PasswordPrompt.h"
 #include "settings/ProxySettings.h"
+#include "system/WipeMemory.h"
 
 namespace velkor::cli {
 namespace {
@@ -41,7 +40,7 @@ int SetProxy(std::string_view url, const SettingsCommandContext& context) {
   setting.url = std::string(url);
   const int status = Save(setting, context);
   const bool needsPassword = !settings::ProxyUser(setting.url).empty() && setting.password.empty();
-  explicit_bzero(setting.password.data(), setting.password.size());
+  system::WipeString(setting.password);
   if (status != kSettingsDone) return status;
   if (setting.url.empty()) {
     context.out << "代理已清除：连接平台时按环境变量 http_proxy、https_proxy、all_proxy、no_proxy 决定。\n";
@@ -73,11 +72,11 @@ int ProxyPassword(const std::vector<std::string>& arguments, const SettingsComma
     context.err << reading.error << '\n' << kNotSaved << '\n';
     return kSettingsRefused;
   }
-  explicit_bzero(setting.password.data(), setting.password.size());
+  system::WipeString(setting.password);
   setting.password = std::move(*reading.password);
   const bool storeAnswers = context.proxyPasswords != nullptr && context.proxyPasswords->Available();
   const int status = Save(setting, context);
-  explicit_bzero(setting.password.data(), setting.password.size());
+  system::WipeString(setting.password);
   if (status == kSettingsDone) {
     context.out << (storeAnswers ? "代理密码保存在系统密钥环中。\n"
                                  : "没有可用的系统密钥环，代理密码保存在配置文件Configuration.dll中（只有本用户可读）。\n");
@@ -98,7 +97,7 @@ void ShowProxy(const SettingsCommandContext& context) {
   if (!settings::ProxyUser(setting.url).empty()) {
     context.out << "代理密码=" << (setting.password.empty() ? "(未设置)" : "(已保存)") << '\n';
   }
-  explicit_bzero(setting.password.data(), setting.password.size());
+  system::WipeString(setting.password);
 }
 
 }  // namespace velkor::cli

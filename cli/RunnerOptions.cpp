@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "cli/RunnerHelpSystem.h"
 #include "statistics/OptionValues.h"
 
 namespace velkor::cli {
@@ -89,10 +90,9 @@ std::string HelpText() {
          "exactly as the desktop program's Start button does.\n"
          "\n"
          "Settings come from Configuration.dll in the run directory: the directory named by\n"
-         "the environment variable VELKOR_HOME, else the directory of this program, or, when\n"
-         "this program may not write there (an installed program), $XDG_DATA_HOME/velkor\n"
-         "(~/.local/share/velkor by default), made on first start; the day's publisher\n"
-         "history goes to LOG/ there as well. Write them with the settings commands, which\n"
+         "the environment variable VELKOR_HOME, else the directory of this program, or, when\n" +
+         std::string(RunDirectoryFallbackHelp()) +
+         "Write them with the settings commands, which\n"
          "check and save as the desktop program's \"保存配置\" does:\n"
          "\n"
          "  velkor-grab settings show                   every setting (the password masked)\n"
@@ -170,16 +170,11 @@ std::string HelpText() {
          "邮件服务器, 桌面通知) from threads of their own, so a slow receiver never slows\n"
          "the work. A delivery that fails is printed as one line to standard error. At\n"
          "the end of a run the program waits up to 10 s for what is still being sent.\n"
+         "\n" +
+         std::string(StopRequestsHelp()) +
          "\n"
-         "Ctrl-C or SIGTERM is the Stop button: a request under way is cut short and the\n"
-         "program exits within about a second. Only an accept (or payment confirmation)\n"
-         "already sent may take up to 10 s more: its answer says whether the task is\n"
-         "yours. A second Ctrl-C or SIGTERM exits at once. A closed standard output\n"
-         "(velkor-grab | head) stops the work too.\n"
-         "\n"
-         "Exit status:\n"
-         "  0         the target was reached, or the work was stopped (Ctrl-C, SIGTERM,\n"
-         "            closed standard output)\n"
+         "Exit status:\n" +
+         std::string(StoppedExitHelp()) +
          "  1         the login did not lead to work: the platform refused the user name\n"
          "            or password, or did not show the logged-in page with the user's level\n"
          "  2         a command line or settings error, nothing sent: an unknown option\n"
@@ -191,11 +186,10 @@ std::string HelpText() {
          "  4         an unexpected error ended the work (the log says which)\n"
          "  5         records of won tasks could not be saved to LOG/ by the end of the\n"
          "            work (a full disk, no right to write): standard error names how\n"
-         "            many and the file; the next run does not know those publishers\n"
-         "  130, 143  a second Ctrl-C (130) or SIGTERM (143) ended the program at once\n"
-         "\n"
-         "Setting the clock needs the right to do so (root or CAP_SYS_TIME); without it\n"
-         "the clock stays as it is and the work goes on.\n";
+         "            many and the file; the next run does not know those publishers\n" +
+         std::string(SecondStopExitHelp()) +
+         "\n" +
+         std::string(ClockRightHelp());
 }
 
 }  // namespace velkor::cli

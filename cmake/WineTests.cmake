@@ -5,8 +5,8 @@
 # process per case as gtest_discover_tests would register them; a failing case is named
 # in the output.
 function(gtest_discover_tests target)
-  cmake_parse_arguments(arg "" "" "PROPERTIES" ${ARGN})
-  add_test(NAME ${target} COMMAND ${target})
+  cmake_parse_arguments(arg "" "" "EXTRA_ARGS;PROPERTIES" ${ARGN})
+  add_test(NAME ${target} COMMAND ${target} ${arg_EXTRA_ARGS})
   if(arg_PROPERTIES)
     set_tests_properties(${target} PROPERTIES ${arg_PROPERTIES})
   endif()

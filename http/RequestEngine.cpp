@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "http/RequestHeaders.h"
 #include "http/Url.h"
+#include "system/SocketError.h"
 
 // How WinInet's behaviour maps onto libcurl here:
 // - One share handle per engine holds the cookie store, the DNS cache and the TLS
@@ -180,7 +180,7 @@ TransferFailure Classify(CURLcode code, long osErrno, bool overCap, std::string_
     case CURLE_OK:
       return TransferFailure::None;
     case CURLE_COULDNT_CONNECT:
-      return osErrno == ECONNREFUSED ? TransferFailure::Refused : TransferFailure::Unreachable;
+      return system::IsConnectionRefused(osErrno) ? TransferFailure::Refused : TransferFailure::Unreachable;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
       return TransferFailure::Unreachable;
@@ -243,7 +243,7 @@ bool ForwardsAbsoluteUrl(std::string_view proxy, std::string_view url) {
 TransferFailure ProxyFailure(CURLcode code, long osErrno, long connectStatus, TransferFailure otherwise) {
   switch (code) {
     case CURLE_COULDNT_CONNECT:
-      return osErrno == ECONNREFUSED ? TransferFailure::ProxyRefused : TransferFailure::ProxyUnreachable;
+      return system::IsConnectionRefused(osErrno) ? TransferFailure::ProxyRefused : TransferFailure::ProxyUnreachable;
     case CURLE_COULDNT_RESOLVE_PROXY:
       return TransferFailure::ProxyUnreachable;
     case CURLE_PROXY:

@@ -14,8 +14,10 @@
 #include "engine/NotifyingEvents.h"
 #include "notify/Channels.h"
 #include "tools/fake-platform/FakePlatform.h"
-#include "tools/notify-receiver/SmtpReceiver.h"
 #include "tools/notify-receiver/WebhookReceiver.h"
+#ifndef _WIN32
+#include "tools/notify-receiver/SmtpReceiver.h"  // a Linux process (Python's aiosmtpd)
+#endif
 
 namespace velkor::engine::testing {
 namespace {
@@ -131,6 +133,9 @@ class EngineNotificationsTest : public ::testing::Test {
   velkor::testing::TempDir m_mailDir;
 };
 
+// The SMTP receiver is the build machine's (Python's aiosmtpd): the Windows build runs
+// the cases of the webhook only.
+#ifndef _WIN32
 TEST_F(EngineNotificationsTest, AWonTaskArrivesAsAWebhookPostAndAsAMailThenTheReachedTarget) {
   if (!receiver::SmtpReceiver::Installed()) GTEST_FAIL() << "python3-aiosmtpd is missing: run scripts/install-deps";
   receiver::SmtpReceiver smtp({receiver::SmtpSecurity::StartTls, kMailUser, kMailPassword, "", m_mailDir.path(), 0});
@@ -182,6 +187,7 @@ TEST_F(EngineNotificationsTest, AWonTaskArrivesAsAWebhookPostAndAsAMailThenTheRe
   EXPECT_EQ(mail[1].subject, "维柯抢任务：已达到任务数，自动停止");
   EXPECT_TRUE(run.failures().empty()) << run.failures().front();
 }
+#endif  // _WIN32
 
 TEST_F(EngineNotificationsTest, AnAcceptWithoutAnswerArrivesAsUnknown) {
   fake::TaskSpec task = Task("VK00000077", "seller");

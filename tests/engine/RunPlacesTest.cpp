@@ -5,13 +5,16 @@
 #include "engine/RunPlaces.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <map>
 #include <optional>
 #include <string>
 
 #include "support/TempDir.h"
+#include "system/PathText.h"
 
 namespace velkor::engine {
 namespace {
@@ -29,12 +32,13 @@ class RunPlacesTest : public ::testing::Test {
   }
 
   testing::TempDir m_temp;
-  std::map<std::string, std::string> m_variables{{"XDG_DATA_HOME", (m_temp.path() / "data").string()}};
+  // The environment's values are UTF-8, as the system layer reads them on either system.
+  std::map<std::string, std::string> m_variables{{"XDG_DATA_HOME", system::PathToUtf8(m_temp.path() / "data")}};
 };
 
 TEST_F(RunPlacesTest, VelkorHomeNamesTheRunDirectory) {
   for (const fs::path& home : {m_temp.path() / "运行", m_temp.path() / "not-made-yet" / "run"}) {
-    m_variables["VELKOR_HOME"] = home.string();
+    m_variables["VELKOR_HOME"] = system::PathToUtf8(home);
     const RunPlaces places = Resolve(m_temp.path() / "bin");
     EXPECT_EQ(places.runDirectory, home);
     EXPECT_EQ(places.SettingsFile(), home / "Configuration.dll");
@@ -45,8 +49,12 @@ TEST_F(RunPlacesTest, VelkorHomeNamesTheRunDirectory) {
 TEST_F(RunPlacesTest, OtherwiseTheProgramsWritableDirectory) {
   // The test program lives in the build tree, where it may write.
   const fs::path self = ProgramDirectory();
+#ifdef _WIN32
+  ASSERT_TRUE(fs::exists(self / "engine_tests.exe"));
+#else
   ASSERT_EQ(self, fs::read_symlink("/proc/self/exe").parent_path());
   ASSERT_EQ(access(self.c_str(), W_OK), 0);
+#endif
   for (const char* unset : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
     if (unset == nullptr) {
       m_variables.erase("VELKOR_HOME");

@@ -35,7 +35,7 @@ std::string AcceptTargetOf(const FakePlatform& platform, int id) {
 
 TEST(StopLatency, ALoginToAServerThatAcceptsAndNeverAnswersEndsPromptly) {
   std::atomic<int> heads{0};
-  RawServer silent([&](int, const std::string&, const std::atomic<bool>& stopping) {
+  RawServer silent([&](RawServer::Socket, const std::string&, const std::atomic<bool>& stopping) {
     ++heads;
     RawServer::WaitUnlessStopping(stopping, 60s);
   });

@@ -3,8 +3,10 @@
 // by hand, or broken.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -17,7 +19,9 @@
 #include "grabbing/HistoryLogLines.h"
 #include "grabbing/PublisherHistory.h"
 #include "support/TempDir.h"
+#ifndef _WIN32
 #include "support/Unprivileged.h"
+#endif
 #include "text/Encoding.h"
 
 namespace velkor::grabbing {
@@ -127,6 +131,10 @@ TEST_F(HistoryFilesTest, AMissingEmptyOrGoodFileGivesNoReport) {
   EXPECT_EQ(FilesIn(TodaysFile().parent_path()), std::vector<std::string>{"20100621.XML"});
 }
 
+// A full disk (the file size limit) and a directory without the right to write (file
+// modes, a user without the right to ignore them) are made with POSIX calls: these cases
+// run in the Linux build only.
+#ifndef _WIN32
 // The full disk stands in as the file size limit, which holds for root too.
 class FileSizeLimit {
  public:
@@ -227,6 +235,7 @@ TEST_F(HistoryFilesTest, AReadOnlyLogDirectoryWithoutAFileIsReportedInChinese) {
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(fs::exists(TodaysFile()));
 }
+#endif  // _WIN32
 
 // A day file as the program wrote it before: every name reads back, and the next save
 // writes the same bytes with the new record added before the container's end.

@@ -60,8 +60,11 @@ TEST_F(PacingMemoryTest, WhatItKeepsIsWhatARestartFinds) {
   ASSERT_TRUE(Memory().Remember({120ms, 5}));
   EXPECT_EQ(ReadBytes(File()),
             G("[http://127.0.0.1:8080]\r\n间隔毫秒=120\r\n连续限流页=5\r\n学得时间=2026-12-13T02:00:00Z\r\n"));
+#ifndef _WIN32
+  // On Windows the owner-only access is the file's ACL, which permissions() does not show.
   EXPECT_EQ(std::filesystem::status(File()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 
   m_now += 3h + 20min;
   const RememberedPace r = Memory().Recall();

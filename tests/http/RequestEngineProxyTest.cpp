@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "http/RequestEngine.h"
+#include "support/ProcessVariable.h"
 #include "support/RawServer.h"
 
 namespace velkor::http {
@@ -23,7 +24,7 @@ class RecordingProxy {
  public:
   explicit RecordingProxy(std::string answer)
       : m_answer(std::move(answer)),
-        m_server([this](int fd, const std::string& received, const std::atomic<bool>&) {
+        m_server([this](RawServer::Socket fd, const std::string& received, const std::atomic<bool>&) {
           {
             std::lock_guard guard(m_mutex);
             m_heads.push_back(received.substr(0, received.find("\r\n\r\n")));
@@ -115,12 +116,12 @@ TEST(RequestEngineProxyTest, FailuresOfTheProxyNameTheProxy) {
 TEST(RequestEngineProxyTest, WithoutAChoiceNoProxyIsUsedWhateverTheEnvironmentSays) {
   RecordingProxy proxy(kOk);
   RecordingProxy platform("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\ndirect");
-  ::setenv("http_proxy", proxy.url().c_str(), 1);
+  velkor::testing::SetProcessVariable("http_proxy", proxy.url().c_str());
   RequestOptions options;
   options.timeout = 5s;
   RequestEngine engine(options);
   const HttpResult result = engine.Send(platform.url() + "/platform/x.asp");
-  ::unsetenv("http_proxy");
+  velkor::testing::SetProcessVariable("http_proxy", nullptr);
   EXPECT_EQ(result.body, "direct");
   EXPECT_TRUE(proxy.heads().empty());
 }

@@ -9,6 +9,7 @@
 
 #include "http/RequestEngine.h"
 #include "http/RequestHeaders.h"
+#include "support/ProcessVariable.h"
 #include "support/RawServer.h"
 
 // On a bare TCP server: the request bytes that no HTTP server library would let through
@@ -32,7 +33,7 @@ RequestOptions ShortOptions(std::chrono::milliseconds timeout) {
 class RecordingRawServer {
  public:
   RecordingRawServer()
-      : m_server([this](int fd, const std::string& received, const std::atomic<bool>& stopping) {
+      : m_server([this](RawServer::Socket fd, const std::string& received, const std::atomic<bool>& stopping) {
           const std::string head = received.substr(0, received.find("\r\n\r\n") + 2);
           std::size_t length = 0;
           if (const auto at = head.find("\r\nContent-Length: "); at != std::string::npos) {
@@ -82,14 +83,14 @@ TEST(RequestEngineRawWire, RequestLineCarriesTheUrlExactlyAsGiven) {
 
 TEST(RequestEngineRawWire, ProxyNamedInTheEnvironmentIsNotUsed) {
   RecordingRawServer platform;
-  RawServer proxy([](int fd, const std::string&, const std::atomic<bool>&) {
+  RawServer proxy([](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
     RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nproxy");
   });
   const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-  for (const char* name : names) ::setenv(name, proxy.baseUrl().c_str(), 1);
+  for (const char* name : names) velkor::testing::SetProcessVariable(name, proxy.baseUrl().c_str());
   RequestEngine engine(ShortOptions(2000ms));
   const std::string answer = engine.Send(platform.baseUrl() + "/platform/a.asp").body;
-  for (const char* name : names) ::unsetenv(name);
+  for (const char* name : names) velkor::testing::SetProcessVariable(name, nullptr);
   EXPECT_EQ(answer, "ok");
   EXPECT_EQ(proxy.connections(), 0);
 }
@@ -117,7 +118,7 @@ TEST(RequestEngineRawWire, LongPostBodyGoesWithoutExpectOrChunking) {
 std::string Head(std::string_view statusAndHeaders) { return std::string(statusAndHeaders) + "\r\n"; }
 
 TEST(RequestEngineBadServer, GarbageAnswerGivesEmpty) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>&) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
     RawServer::SendAll(fd, "\x16\x03\x01 this is no HTTP at all\r\n\r\n\xFF\xFE");
   });
   ASSERT_TRUE(server.listening());
@@ -128,7 +129,7 @@ TEST(RequestEngineBadServer, GarbageAnswerGivesEmpty) {
 }
 
 TEST(RequestEngineBadServer, StalledServerGivesEmptyWithinTheTimeOut) {
-  RawServer server([](int, const std::string&, const std::atomic<bool>& stopping) {
+  RawServer server([](RawServer::Socket, const std::string&, const std::atomic<bool>& stopping) {
     RawServer::WaitUnlessStopping(stopping, 10s);
   });
   ASSERT_TRUE(server.listening());
@@ -141,7 +142,7 @@ TEST(RequestEngineBadServer, StalledServerGivesEmptyWithinTheTimeOut) {
 }
 
 TEST(RequestEngineBadServer, ServerStallingInTheMiddleOfTheBodyGivesEmptyAtTheTimeOut) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>& stopping) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>& stopping) {
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n") + "only part");
     RawServer::WaitUnlessStopping(stopping, 10s);
   });
@@ -152,7 +153,7 @@ TEST(RequestEngineBadServer, ServerStallingInTheMiddleOfTheBodyGivesEmptyAtTheTi
 }
 
 TEST(RequestEngineBadServer, ResetBeforeAnyAnswerGivesEmpty) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>&) { RawServer::Reset(fd); });
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) { RawServer::Reset(fd); });
   RequestEngine engine(ShortOptions(2000ms));
   const auto start = Clock::now();
   EXPECT_EQ(engine.Send(server.baseUrl() + "/platform/x.asp").body, "");
@@ -161,7 +162,7 @@ TEST(RequestEngineBadServer, ResetBeforeAnyAnswerGivesEmpty) {
 
 TEST(RequestEngineBadServer, ReadFailureEndsTheBodyAtTheBytesReadSoFar) {
   // A read failure ends the body; it is not a failed call.
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>&) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n") + "only part");
   });
   RequestEngine engine(ShortOptions(2000ms));
@@ -171,7 +172,7 @@ TEST(RequestEngineBadServer, ReadFailureEndsTheBodyAtTheBytesReadSoFar) {
 TEST(RequestEngineBadServer, NobodyAnsweringTheAddressGivesEmpty) {
   int port = 0;
   {
-    RawServer gone([](int, const std::string&, const std::atomic<bool>&) {});
+    RawServer gone([](RawServer::Socket, const std::string&, const std::atomic<bool>&) {});
     port = std::stoi(gone.baseUrl().substr(gone.baseUrl().rfind(':') + 1));
   }
   RequestEngine engine(ShortOptions(2000ms));
@@ -182,7 +183,7 @@ TEST(RequestEngineBadServer, NobodyAnsweringTheAddressGivesEmpty) {
 }
 
 TEST(RequestEngineBadServer, EndlessBodyWithoutLengthStopsAtTheCap) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>& stopping) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>& stopping) {
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nConnection: close\r\n"));
     const std::string chunk(64 * 1024, 'z');
     for (int i = 0; i < 4096 && !stopping.load(); ++i) RawServer::SendAll(fd, chunk);  // at most 256 MiB
@@ -196,7 +197,7 @@ TEST(RequestEngineBadServer, EndlessBodyWithoutLengthStopsAtTheCap) {
 }
 
 TEST(RequestEngineBadServer, HugeHeaderBlockGivesEmptyWithoutHarm) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>& stopping) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>& stopping) {
     RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\n");
     const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
     for (int i = 0; i < 4000 && !stopping.load(); ++i) RawServer::SendAll(fd, line);  // about 4 MB
@@ -209,7 +210,7 @@ TEST(RequestEngineBadServer, HugeHeaderBlockGivesEmptyWithoutHarm) {
 }
 
 TEST(RequestEngineBadServer, SingleEnormousHeaderLineGivesEmpty) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>&) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
     RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nX-Long: " + std::string(512 * 1024, 'l') +
                                "\r\nContent-Length: 2\r\n\r\nok");
   });
@@ -221,7 +222,7 @@ TEST(RequestEngineBadServer, SetCookieStormIsSurvivedAndBounded) {
   std::atomic<int> served{0};
   std::string lastHead;
   std::mutex headMutex;
-  RawServer server([&](int fd, const std::string& head, const std::atomic<bool>&) {
+  RawServer server([&](RawServer::Socket fd, const std::string& head, const std::atomic<bool>&) {
     {
       std::lock_guard guard(headMutex);
       lastHead = head;
@@ -249,7 +250,7 @@ TEST(RequestEngineBadServer, SetCookieStormIsSurvivedAndBounded) {
 }
 
 TEST(RequestEngineBadServer, RedirectToAnotherSchemeIsRefused) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>&) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
     RawServer::SendAll(fd, Head("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n"));
   });
   RequestEngine engine(ShortOptions(2000ms));

@@ -2,7 +2,6 @@
 // What an exchange reports besides its body: the status, why no answer came, and how a
 // stop cuts a transfer short (at once, or after the grace of a decisive request).
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +33,7 @@ std::string Head(std::string_view statusAndHeaders) { return std::string(statusA
 
 // A server that reads the request head and then says nothing until it stops.
 RawServer::Behaviour Silent(std::atomic<int>& heads) {
-  return [&heads](int, const std::string&, const std::atomic<bool>& stopping) {
+  return [&heads](RawServer::Socket, const std::string&, const std::atomic<bool>& stopping) {
     ++heads;
     RawServer::WaitUnlessStopping(stopping, 60s);
   };
@@ -105,7 +104,7 @@ TEST(RequestEngineStop, NothingGoesOutAfterTheStop) {
 
 TEST(RequestEngineStop, ADecisiveRequestMayFinishWithinItsGrace) {
   std::atomic<int> heads{0};
-  RawServer server([&](int fd, const std::string&, const std::atomic<bool>& stopping) {
+  RawServer server([&](RawServer::Socket fd, const std::string&, const std::atomic<bool>& stopping) {
     ++heads;
     RawServer::WaitUnlessStopping(stopping, 150ms);
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n") + "won");
@@ -134,7 +133,7 @@ TEST(RequestEngineStop, ADecisiveRequestIsCutAtTheEndOfItsGrace) {
 TEST(RequestEngineRedirects, ADecisiveRequestAnswered307Or308IsNotSentAgain) {
   for (const char* status : {"307 Temporary Redirect", "308 Permanent Redirect"}) {
     std::atomic<int> requests{0};
-    RawServer server([&](int fd, const std::string&, const std::atomic<bool>&) {
+    RawServer server([&](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
       ++requests;
       RawServer::SendAll(fd, Head(std::string("HTTP/1.1 ") + status +
                                   "\r\nLocation: /platform/pjie.asp\r\nContent-Length: 5\r\nConnection: close\r\n") +
@@ -153,7 +152,7 @@ TEST(RequestEngineRedirects, ADecisiveRequestAnswered303GoesOnAsAGet) {
   std::atomic<int> requests{0};
   std::mutex secondMutex;
   std::string second;
-  RawServer server([&](int fd, const std::string& head, const std::atomic<bool>&) {
+  RawServer server([&](RawServer::Socket fd, const std::string& head, const std::atomic<bool>&) {
     if (requests++ == 0) {
       RawServer::SendAll(
           fd,
@@ -203,32 +202,32 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, RequestEngineFailure,
     ::testing::Values(
         Misbehaviour{"ServerError",
-                     [](int fd, const std::string&, const std::atomic<bool>&) {
+                     [](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
                        RawServer::SendAll(fd, Head("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 4\r\n") + "busy");
                      },
                      TransferFailure::None, 502},
-        Misbehaviour{"ClosedWithoutAnswer", [](int, const std::string&, const std::atomic<bool>&) {},
+        Misbehaviour{"ClosedWithoutAnswer", [](RawServer::Socket, const std::string&, const std::atomic<bool>&) {},
                      TransferFailure::Closed, 0},
         Misbehaviour{"ClosedInTheBody",
-                     [](int fd, const std::string&, const std::atomic<bool>&) {
+                     [](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
                        RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n") + "part");
                      },
                      TransferFailure::Closed, 200},
-        Misbehaviour{"Reset", [](int fd, const std::string&, const std::atomic<bool>&) { RawServer::Reset(fd); },
+        Misbehaviour{"Reset", [](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) { RawServer::Reset(fd); },
                      TransferFailure::Reset, 0},
         Misbehaviour{"Garbage",
-                     [](int fd, const std::string&, const std::atomic<bool>&) {
+                     [](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
                        RawServer::SendAll(fd, "\x16\x03\x01 this is no HTTP at all\r\n\r\n");
                      },
                      TransferFailure::Garbled, 0},
         Misbehaviour{"Silence",
-                     [](int, const std::string&, const std::atomic<bool>& stopping) {
+                     [](RawServer::Socket, const std::string&, const std::atomic<bool>& stopping) {
                        RawServer::WaitUnlessStopping(stopping, 10s);
                      },
                      TransferFailure::TimedOut, 0},
         Misbehaviour{
             "RedirectLoop",
-            [](int fd, const std::string&, const std::atomic<bool>&) {
+            [](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
               RawServer::SendAll(
                   fd,
                   Head(
@@ -243,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ClosesKeptAliveConnections {
  public:
   ClosesKeptAliveConnections()
-      : m_server([this](int fd, const std::string&, const std::atomic<bool>& stopping) {
+      : m_server([this](RawServer::Socket fd, const std::string&, const std::atomic<bool>& stopping) {
           ++requests;
           RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n") + "fresh");
           if (ReadHead(fd, stopping)) ++requests;  // the next request on the kept-alive connection: closed
@@ -253,11 +252,13 @@ class ClosesKeptAliveConnections {
   std::atomic<int> requests{0};
 
  private:
-  static bool ReadHead(int fd, const std::atomic<bool>& stopping) {
+  static bool ReadHead(RawServer::Socket fd, const std::atomic<bool>& stopping) {
+    namespace sockets = fake::sockets;
     std::string head;
     char buffer[512];
     while (!stopping.load() && head.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (!sockets::WaitReady(fd, sockets::Ready::ToRead, 20)) continue;
+      const long got = sockets::Receive(fd, buffer, sizeof buffer);
       if (got <= 0) return false;
       head.append(buffer, static_cast<std::size_t>(got));
     }
@@ -293,7 +294,7 @@ TEST(RequestEngineKeptAlive, ARequestThatDecidesOrAPostIsNotSentAgainOnceWritten
 }
 
 TEST(RequestEngineStall, NoByteForTheStallTimeOutEndsARequestThatDecidesNothing) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>& stopping) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>& stopping) {
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n") + "part");
     RawServer::WaitUnlessStopping(stopping, 600ms);
     RawServer::SendAll(fd, std::string(96, 'x'));
@@ -312,14 +313,14 @@ TEST(RequestEngineStall, NoByteForTheStallTimeOutEndsARequestThatDecidesNothing)
 
 TEST(RequestEngineRedirects, ARedirectToAnotherHostOrPortIsNeverFollowed) {
   std::atomic<int> elsewhere{0};
-  RawServer other([&](int fd, const std::string&, const std::atomic<bool>&) {
+  RawServer other([&](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
     ++elsewhere;
     RawServer::SendAll(fd, Head("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n") + "decoy");
   });
   const std::string otherPort = other.baseUrl().substr(other.baseUrl().rfind(':') + 1);
   for (const std::string& target : {other.baseUrl() + "/platform/list.asp", "http://localhost:" + otherPort + "/x",
                                     "https://127.0.0.1:" + otherPort + "/x"}) {
-    RawServer platform([&](int fd, const std::string&, const std::atomic<bool>&) {
+    RawServer platform([&](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
       RawServer::SendAll(fd, Head("HTTP/1.1 302 Found\r\nLocation: " + target +
                                   "\r\nContent-Length: 0\r\nConnection: close\r\n"));
     });
@@ -336,7 +337,7 @@ TEST(RequestEngineRedirects, ARedirectToAnotherHostOrPortIsNeverFollowed) {
 TEST(RequestEngineFailure, NobodyListeningIsARefusal) {
   int port = 0;
   {
-    RawServer gone([](int, const std::string&, const std::atomic<bool>&) {});
+    RawServer gone([](RawServer::Socket, const std::string&, const std::atomic<bool>&) {});
     port = std::stoi(gone.baseUrl().substr(gone.baseUrl().rfind(':') + 1));
   }
   RequestEngine engine(Options(2s));
@@ -346,7 +347,7 @@ TEST(RequestEngineFailure, NobodyListeningIsARefusal) {
 }
 
 TEST(RequestEngineFailure, AnOrdinaryAnswerIsNoFailure) {
-  RawServer server([](int fd, const std::string&, const std::atomic<bool>&) {
+  RawServer server([](RawServer::Socket fd, const std::string&, const std::atomic<bool>&) {
     RawServer::SendAll(fd, Head("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n") + "gone");
   });
   RequestEngine engine(Options(2s));

@@ -190,8 +190,11 @@ TEST_F(ProxySettingsFileTest, WithoutAStoreThePasswordStaysInTheFile) {
   EXPECT_TRUE(saved.passwordInFile);
   EXPECT_EQ(Read("代理密码"), "密码1");
   EXPECT_EQ(LoadProxySetting(File(), &store).password, "密码1");
+#ifndef _WIN32
+  // On Windows the owner-only access is the file's ACL, which permissions() does not show.
   EXPECT_EQ(std::filesystem::status(File()).permissions() & std::filesystem::perms::group_read,
             std::filesystem::perms::none);
+#endif
 }
 
 TEST_F(ProxySettingsFileTest, ARefusedUrlWritesNothingAndNoUserKeepsNoPassword) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/PlatformTimeZone.h"
+#include "system/LocalTime.h"
 #include "text/Encoding.h"
 
 namespace velkor::fake::pages {
@@ -111,9 +112,7 @@ std::string LocalClockText() {
   if (zone) {
     t = zone->ToLocal(now);
   } else {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
+    const std::tm tm = system::LocalCalendarTime(std::chrono::system_clock::to_time_t(now)).calendar;
     t = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
   }
   return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) + " " +

@@ -1,18 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/fake-platform/RecordingServer.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -23,34 +13,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-bool PollFor(int socket, short events, int timeoutMs) {
-  pollfd pfd{socket, events, 0};
-  for (;;) {
-    const int n = ::poll(&pfd, 1, timeoutMs);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0;
-  }
-}
-
-void AddressOf(int socket, bool peer, std::string& ip, int& port) {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof(addr);
-  const int rc = peer ? ::getpeername(socket, reinterpret_cast<sockaddr*>(&addr), &len)
-                      : ::getsockname(socket, reinterpret_cast<sockaddr*>(&addr), &len);
-  if (rc != 0) return;
-  std::array<char, INET6_ADDRSTRLEN> text{};
-  if (addr.ss_family == AF_INET) {
-    const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
-    ::inet_ntop(AF_INET, &a->sin_addr, text.data(), text.size());
-    port = ntohs(a->sin_port);
-  } else if (addr.ss_family == AF_INET6) {
-    const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
-    ::inet_ntop(AF_INET6, &a->sin6_addr, text.data(), text.size());
-    port = ntohs(a->sin6_port);
-  }
-  ip = text.data();
-}
+using sockets::Ready;
 
 }  // namespace
 
@@ -98,7 +61,8 @@ class RecordingServer::Workers {
 
 // The state of one TCP connection while its thread serves it.
 struct Exchange::Connection {
-  int socket = -1;
+  sockets::Socket socket = sockets::kNoSocket;
+  const std::atomic<bool>* stopping = nullptr;  // the server's
   int id = 0;
   std::string raw;                 // bytes handed to httplib for the request under way
   Clock::time_point arrival{};     // receipt of the first of them
@@ -113,6 +77,20 @@ namespace {
 thread_local RecordingServer* t_server = nullptr;
 thread_local Exchange::Connection* t_connection = nullptr;
 
+// Waits for the connection's socket in short slices, so that a reset or a stop ends the
+// wait at once even where a reset cannot interrupt a poll (Winsock: there the connection's
+// own thread closes it with the reset).
+bool WaitFor(const Exchange::Connection& conn, Ready ready, int timeoutMs) {
+  constexpr int kSliceMs = 50;
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (conn.reset || (conn.stopping != nullptr && conn.stopping->load())) return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    if (sockets::WaitReady(conn.socket, ready, static_cast<int>(std::min<long long>(left, kSliceMs)))) return true;
+  }
+}
+
 // A stream over the client socket that buffers like httplib's own socket stream and
 // copies every byte it hands to httplib into the connection's raw record. httplib reads
 // a request exactly (line by line, then Content-Length bytes), so the bytes handed over
@@ -121,16 +99,13 @@ class TapStream final : public httplib::Stream {
  public:
   explicit TapStream(Exchange::Connection& conn) : m_conn(conn) {}
 
-  bool is_readable() const override { return m_offset < m_size || PollFor(m_conn.socket, POLLIN, kReadTimeoutMs); }
-  bool is_writable() const override { return !m_conn.abort && PollFor(m_conn.socket, POLLOUT, kWriteTimeoutMs); }
+  bool is_readable() const override { return m_offset < m_size || WaitFor(m_conn, Ready::ToRead, kReadTimeoutMs); }
+  bool is_writable() const override { return !m_conn.abort && WaitFor(m_conn, Ready::ToWrite, kWriteTimeoutMs); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (m_offset >= m_size) {
-      if (!PollFor(m_conn.socket, POLLIN, kReadTimeoutMs)) return -1;
-      ssize_t n;
-      do {
-        n = ::recv(m_conn.socket, m_buffer.data(), m_buffer.size(), 0);
-      } while (n < 0 && errno == EINTR);
+      if (!WaitFor(m_conn, Ready::ToRead, kReadTimeoutMs)) return -1;
+      const long n = sockets::Receive(m_conn.socket, m_buffer.data(), m_buffer.size());
       if (n <= 0) return n;
       m_offset = 0;
       m_size = static_cast<size_t>(n);
@@ -159,17 +134,13 @@ class TapStream final : public httplib::Stream {
   ssize_t write(const char* ptr, size_t size) override {
     if (m_conn.abort) return -1;
     if (m_conn.answered) return static_cast<ssize_t>(size);  // the handler's own bytes were the answer
-    if (!PollFor(m_conn.socket, POLLOUT, kWriteTimeoutMs)) return -1;
-    ssize_t n;
-    do {
-      n = ::send(m_conn.socket, ptr, size, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    if (!WaitFor(m_conn, Ready::ToWrite, kWriteTimeoutMs)) return -1;
+    return sockets::Send(m_conn.socket, ptr, size, true);
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_conn.socket, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_conn.socket, false, ip, port); }
-  ::socket_t socket() const override { return m_conn.socket; }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { sockets::AddressOf(m_conn.socket, true, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { sockets::AddressOf(m_conn.socket, false, ip, port); }
+  ::socket_t socket() const override { return static_cast<::socket_t>(m_conn.socket); }
 
   bool HasBuffered() const { return m_offset < m_size; }
 
@@ -191,15 +162,16 @@ class RecordingServer::TapServer final : public httplib::Server {
   explicit TapServer(RecordingServer& owner) : m_owner(owner) {}
 
   // Serves one accepted connection until it closes, then closes it.
-  void Serve(int sock) {
+  void Serve(sockets::Socket sock) {
     Connection conn;
     conn.socket = sock;
+    conn.stopping = &m_owner.m_stopping;
     if (m_owner.RegisterConnection(conn) != 0) {
       TapStream stream(conn);
       t_server = &m_owner;
       t_connection = &conn;
       const int idleMs = static_cast<int>(std::chrono::milliseconds(m_owner.m_keepAliveTimeout).count());
-      while (!m_owner.stopping() && !conn.reset && (stream.HasBuffered() || PollFor(sock, POLLIN, idleMs))) {
+      while (!m_owner.stopping() && !conn.reset && (stream.HasBuffered() || WaitFor(conn, Ready::ToRead, idleMs))) {
         bool closed = false;
         const bool ret = process_request(stream, false, closed, nullptr);
         // A request httplib answered without a handler (a malformed one) is recorded too.
@@ -215,8 +187,8 @@ class RecordingServer::TapServer final : public httplib::Server {
       t_connection = nullptr;
       m_owner.UnregisterConnection(conn);
     }
-    if (!conn.reset) ::shutdown(sock, SHUT_RDWR);  // a reset connection is gone already
-    ::close(sock);
+    if (!conn.reset) sockets::ShutdownBoth(sock);  // a reset connection is gone already
+    sockets::Close(sock);
   }
 
  private:
@@ -226,7 +198,7 @@ class RecordingServer::TapServer final : public httplib::Server {
 void Exchange::CloseWithoutAnswer() {
   if (m_connection == nullptr) return;
   m_connection->abort = true;
-  ::shutdown(m_connection->socket, SHUT_RDWR);
+  sockets::ShutdownBoth(m_connection->socket);
 }
 
 bool Exchange::Wait(std::chrono::milliseconds delay) { return m_server.WaitStoppable(m_connection, delay); }
@@ -264,25 +236,10 @@ RecordingServer::RecordingServer(Handler handler, std::chrono::seconds keepAlive
 RecordingServer::~RecordingServer() { Stop(); }
 
 bool RecordingServer::OpenListener() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  // SO_REUSEADDR only (no SO_REUSEPORT): a second server must not bind the same port
-  // silently, while this one may bind its port again over connections in TIME_WAIT.
-  int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(m_port));
-  if (::inet_pton(AF_INET, m_host.c_str(), &addr.sin_addr) != 1 ||
-      ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-    ::close(fd);
-    return false;
-  }
-  if (m_port == 0) {
-    socklen_t len = sizeof(addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-  }
+  int port = m_port;
+  const sockets::Socket fd = sockets::Listen(m_host, port, SOMAXCONN);
+  if (fd == sockets::kNoSocket) return false;
+  m_port = port;
   m_listenFd = fd;
   return true;
 }
@@ -296,14 +253,13 @@ bool RecordingServer::Start(const std::string& host, int port) {
     m_port = 0;
     return false;
   }
-  m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  m_waker = std::make_unique<sockets::Waker>();
   m_listenThread = std::thread([this] { AcceptLoop(); });
   return true;
 }
 
 void RecordingServer::Wake() {
-  const std::uint64_t one = 1;
-  if (m_wakeFd >= 0) (void)!::write(m_wakeFd, &one, sizeof(one));
+  if (m_waker) m_waker->Wake();
 }
 
 // The accept thread owns the listening socket: it closes and opens it as asked (a socket
@@ -316,42 +272,34 @@ void RecordingServer::AcceptLoop() {
       m_wantListening = true;
       m_listenAgainAt = Clock::time_point::max();
     }
-    if (m_wantListening && m_listenFd < 0) {
+    if (m_wantListening && m_listenFd == sockets::kNoSocket) {
       if (OpenListener()) m_listenerChanged.notify_all();
-    } else if (!m_wantListening && m_listenFd >= 0) {
-      ::close(m_listenFd);
-      m_listenFd = -1;
+    } else if (!m_wantListening && m_listenFd != sockets::kNoSocket) {
+      sockets::Close(m_listenFd);
+      m_listenFd = sockets::kNoSocket;
       ++m_listenerCloses;
       m_listenerChanged.notify_all();
     }
     int timeoutMs = -1;
-    if (m_wantListening && m_listenFd < 0) {
+    if (m_wantListening && m_listenFd == sockets::kNoSocket) {
       timeoutMs = 20;  // somebody holds the port for now: try again soon
     } else if (m_listenAgainAt != Clock::time_point::max()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_listenAgainAt - Clock::now()).count();
       timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, 60000));
     }
-    const int listenFd = m_listenFd;
+    const sockets::Socket listenFd = m_listenFd;
     lock.unlock();
-    std::array<pollfd, 2> fds{{{m_wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}}};  // poll skips fd -1
-    const int n = ::poll(fds.data(), fds.size(), timeoutMs);
-    if (n > 0 && (fds[0].revents & POLLIN) != 0) {
-      std::uint64_t count = 0;
-      (void)!::read(m_wakeFd, &count, sizeof(count));
-    }
-    if (n > 0 && listenFd >= 0 && (fds[1].revents & POLLIN) != 0) {
-      const int sock = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (sock >= 0) {
-        int yes = 1;
-        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-        m_workers->Run([this, sock] { m_server->Serve(sock); });
-      }
+    const int ready = sockets::WaitReadable(m_waker->handle(), listenFd, timeoutMs);
+    if ((ready & 1) != 0) m_waker->Drain();
+    if ((ready & 2) != 0) {
+      const sockets::Socket sock = sockets::Accept(listenFd, true);
+      if (sock != sockets::kNoSocket) m_workers->Run([this, sock] { m_server->Serve(sock); });
     }
     lock.lock();
   }
-  if (m_listenFd >= 0) {
-    ::close(m_listenFd);
-    m_listenFd = -1;
+  if (m_listenFd != sockets::kNoSocket) {
+    sockets::Close(m_listenFd);
+    m_listenFd = sockets::kNoSocket;
   }
   m_listenerChanged.notify_all();
 }
@@ -360,17 +308,14 @@ void RecordingServer::Stop() {
   {
     std::lock_guard lock(m_connectionMutex);
     m_stopping = true;
-    for (const auto& [sock, conn] : m_live) ::shutdown(sock, SHUT_RDWR);
+    for (const auto& [sock, conn] : m_live) sockets::ShutdownBoth(sock);
     Wake();
   }
   m_stopSignal.notify_all();
   m_listenerChanged.notify_all();
   if (m_listenThread.joinable()) m_listenThread.join();
   m_workers->JoinAll();
-  if (m_wakeFd >= 0) {
-    ::close(m_wakeFd);
-    m_wakeFd = -1;
-  }
+  m_waker.reset();
 }
 
 void RecordingServer::Refuse(std::chrono::milliseconds listenAgainAfter) {
@@ -378,7 +323,7 @@ void RecordingServer::Refuse(std::chrono::milliseconds listenAgainAfter) {
   if (m_stopping || !m_listenThread.joinable()) return;
   m_wantListening = false;
   m_listenAgainAt = listenAgainAfter.count() > 0 ? Clock::now() + listenAgainAfter : Clock::time_point::max();
-  const bool wasListening = m_listenFd >= 0;
+  const bool wasListening = m_listenFd != sockets::kNoSocket;
   const int closes = m_listenerCloses;
   Wake();
   // Closed (and, after a short pause, maybe opened again already).
@@ -393,7 +338,7 @@ bool RecordingServer::Listen() {
   m_wantListening = true;
   m_listenAgainAt = Clock::time_point::max();
   Wake();
-  return m_listenerChanged.wait_for(lock, 1s, [&] { return m_stopping || m_listenFd >= 0; }) && !m_stopping;
+  return m_listenerChanged.wait_for(lock, 1s, [&] { return m_stopping || m_listenFd != sockets::kNoSocket; }) && !m_stopping;
 }
 
 bool RecordingServer::refusing() const {
@@ -403,12 +348,9 @@ bool RecordingServer::refusing() const {
 
 void RecordingServer::ResetConnection(Connection& conn) {
   if (conn.reset.exchange(true)) return;
-  // Disconnecting a TCP socket (connect to AF_UNSPEC) sends a reset at once and fails
-  // whatever its own thread is doing with it, while the descriptor stays that thread's
-  // to close.
-  sockaddr unspec{};
-  unspec.sa_family = AF_UNSPEC;
-  ::connect(conn.socket, &unspec, sizeof(unspec));
+  // Where the reset cannot be sent now, the connection's own thread, whose waits end on
+  // the reset flag, sends it as it closes the socket.
+  (void)sockets::ResetNow(conn.socket);
 }
 
 int RecordingServer::RegisterConnection(Connection& conn) {
@@ -438,12 +380,12 @@ bool RecordingServer::SendRaw(Connection& conn, std::string_view bytes) {
   while (!bytes.empty()) {
     if (m_stopping || conn.reset || conn.abort) return false;
     // Short slices, so that a stop or a reset ends a write the client does not read.
-    if (!PollFor(conn.socket, POLLOUT, 100)) {
+    if (!sockets::WaitReady(conn.socket, Ready::ToWrite, 100)) {
       if (Clock::now() - lastProgress > 5s) return false;
       continue;
     }
-    const ssize_t n = ::send(conn.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    const long n = sockets::Send(conn.socket, bytes.data(), bytes.size(), false);
+    if (n < 0 && sockets::WouldBlock()) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
     lastProgress = Clock::now();

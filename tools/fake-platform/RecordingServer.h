@@ -17,6 +17,7 @@
 #include <httplib.h>
 
 #include "tools/fake-platform/RecordedRequest.h"
+#include "tools/fake-platform/ServerSockets.h"
 
 // The recording core of the fake platform: an HTTP/1.1 server on cpp-httplib whose
 // connections run through a tap stream, so that every request is recorded from the raw
@@ -112,7 +113,7 @@ class RecordingServer {
   std::thread m_listenThread;
   std::string m_host;
   int m_port = 0;
-  int m_wakeFd = -1;
+  std::unique_ptr<sockets::Waker> m_waker;  // wakes the accept thread
   std::atomic<bool> m_stopping{false};
 
   mutable std::mutex m_recordMutex;
@@ -122,9 +123,9 @@ class RecordingServer {
   mutable std::mutex m_connectionMutex;
   std::condition_variable m_stopSignal;       // stop, resets: wakes every Exchange::Wait
   std::condition_variable m_listenerChanged;  // the accept thread opened or closed the listener
-  std::map<int, Connection*> m_live;          // by socket
+  std::map<sockets::Socket, Connection*> m_live;  // by socket
   int m_nextConnectionId = 1;
-  int m_listenFd = -1;       // owned by the accept thread once it runs
+  sockets::Socket m_listenFd = sockets::kNoSocket;  // owned by the accept thread once it runs
   int m_listenerCloses = 0;  // times the accept thread closed the listener
   bool m_wantListening = true;
   Clock::time_point m_listenAgainAt = Clock::time_point::max();

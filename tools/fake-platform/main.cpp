@@ -33,7 +33,7 @@ void Usage() {
                "usage: velkor-fake-platform [--port N] [--account NAME] [--password TEXT] [--taker NAME]\n"
                "                            [--throttle N/W [--penalty SECONDS]] [--throttle-interval-ms N]\n"
                "                            [--require-login] [--demo [--demo-interval-ms N] [--demo-seed N]]\n"
-               "                            [--open-tasks N] [--list-delay-ms N] [--record-file PATH]\n"
+               "                            [--open-tasks N] [--clock TIME] [--list-delay-ms N] [--record-file PATH]\n"
                "                            [--misbehave STEP:KIND[:ARG][,times=N][,for=SECONDS]]... [--scenario FILE]\n"
                "  --port N                  listen on 127.0.0.1:N (default 18080; 0 = any free port)\n"
                "  --account, --password     the one account that logs in (default demo / demo123)\n"
@@ -50,6 +50,9 @@ void Usage() {
                "  --demo-seed N             in demo mode, a fixed random seed\n"
                "  --open-tasks N            publish N tasks at start (ids 1..N) that any accept wins: Taobao,\n"
                "                            deposit 10.00, 马上带字好评, publishers 商家1..商家N; no competitor\n"
+               "  --clock TIME              the clock page shows TIME (\"2010-6-21 9:05:00\" form) instead of the\n"
+               "                            local clock, and the --open-tasks are published then: runs made\n"
+               "                            at different times give the same day and the same files\n"
                "  --list-delay-ms N         answer every list request N ms late (the page or the throttle page)\n"
                "  --record-file PATH        write one line per request to PATH before answering it:\n"
                "                            ARRIVAL_US CONNECTION METHOD TARGET (microseconds since start,\n"
@@ -184,6 +187,8 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
       }
+    } else if (arg == "--clock" && hasValue) {
+      options.clockText = argv[++i];
     } else if (arg == "--list-delay-ms" && hasValue) {
       if (!ParseInt(argv[++i], value)) {
         Usage();
@@ -249,7 +254,7 @@ int main(int argc, char** argv) {
     task.deposit = "10.00";
     task.praiseCell = "马上带字好评";
     task.publisher = "商家" + std::to_string(i);
-    task.publishTime = velkor::fake::pages::LocalClockText();
+    task.publishTime = options.clockText.empty() ? velkor::fake::pages::LocalClockText() : options.clockText;
     (void)platform.AddTask(std::move(task), velkor::fake::AcceptOutcome::Won);
   }
   for (const auto& m : misbehaviours) platform.Misbehave(m.step, m.misbehaviour);
