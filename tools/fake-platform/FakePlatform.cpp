@@ -162,8 +162,8 @@ void FakePlatform::Misbehave(Step step, Misbehaviour misbehaviour) {
   m_impl->misbehaviours.Add(step, std::move(misbehaviour));
 }
 
-bool FakePlatform::Misbehave(std::string_view spec, std::string* error) {
-  auto parsed = ParseMisbehaviour(spec, error);
+bool FakePlatform::Misbehave(std::string_view wanted, std::string* error) {
+  auto parsed = ParseMisbehaviour(wanted, error);
   if (!parsed) return false;
   Misbehave(parsed->step, std::move(parsed->misbehaviour));
   return true;

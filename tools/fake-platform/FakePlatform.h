@@ -89,7 +89,7 @@ class FakePlatform {
   // both untouched (an accept answered 503 takes no task, consumes no script).
   void Misbehave(Step step, Misbehaviour misbehaviour);
   // The same from its text form ("list:status:503,times=3"); false (and why) when malformed.
-  bool Misbehave(std::string_view spec, std::string* error = nullptr);
+  bool Misbehave(std::string_view wanted, std::string* error = nullptr);
   // Every step behaves again; a refused listener listens again (on the same port).
   void ClearMisbehaviour();
   // Requests of the step that met a misbehaviour since the last ClearMisbehaviour.

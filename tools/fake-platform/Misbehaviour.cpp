@@ -153,16 +153,16 @@ bool PlatformActsOn(MisbehaviourKind kind) {
   return false;
 }
 
-std::optional<StepMisbehaviour> ParseMisbehaviour(std::string_view spec, std::string* error) {
-  spec = Trim(spec);
-  const auto comma = spec.find(',');
-  std::string_view head = spec.substr(0, comma);
-  std::string_view limits = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+std::optional<StepMisbehaviour> ParseMisbehaviour(std::string_view wanted, std::string* error) {
+  wanted = Trim(wanted);
+  const auto comma = wanted.find(',');
+  std::string_view head = wanted.substr(0, comma);
+  std::string_view limits = comma == std::string_view::npos ? std::string_view() : wanted.substr(comma + 1);
 
   StepMisbehaviour out;
   const auto colon = head.find(':');
   if (colon == std::string_view::npos) {
-    Fail(error, "'" + std::string(spec) + "' is not STEP:KIND[:ARG]");
+    Fail(error, "'" + std::string(wanted) + "' is not STEP:KIND[:ARG]");
     return std::nullopt;
   }
   const std::string_view stepName = head.substr(0, colon);
@@ -185,7 +185,7 @@ std::optional<StepMisbehaviour> ParseMisbehaviour(std::string_view spec, std::st
   }
   out.misbehaviour.kind = kind->kind;
   if (argColon != std::string_view::npos && arg.empty()) {
-    Fail(error, "empty argument in '" + std::string(spec) + "'");
+    Fail(error, "empty argument in '" + std::string(wanted) + "'");
     return std::nullopt;
   }
   if (out.misbehaviour.kind == Kind::Status && arg.empty()) {

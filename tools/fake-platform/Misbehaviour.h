@@ -119,7 +119,7 @@ struct StepMisbehaviour {
 
 // "list:status:503,times=3" -> the misbehaviour, or nothing and `error` says why (English,
 // for the command line).
-[[nodiscard]] std::optional<StepMisbehaviour> ParseMisbehaviour(std::string_view spec, std::string* error = nullptr);
+[[nodiscard]] std::optional<StepMisbehaviour> ParseMisbehaviour(std::string_view wanted, std::string* error = nullptr);
 // The text form back; ParseMisbehaviour(Format(x)) == x.
 [[nodiscard]] std::string FormatMisbehaviour(const StepMisbehaviour& m);
 // A scenario file's text: one misbehaviour a line, "#" comments, blank lines. Nothing

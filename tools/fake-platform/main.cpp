@@ -57,7 +57,7 @@ void Usage() {
                "  --record-file PATH        write one line per request to PATH before answering it:\n"
                "                            ARRIVAL_US CONNECTION METHOD TARGET (microseconds since start,\n"
                "                            TCP connection id from 1, raw bytes with bytes <= 0x20 as %%XX)\n"
-               "  --misbehave SPEC          misbehave on one step of the client's work (repeatable; the\n"
+               "  --misbehave WHAT          misbehave on one step of the client's work (repeatable; the\n"
                "                            misbehaviours of a step are used in the order given, each until\n"
                "                            its limits are spent):\n"
                "      STEP   login, clock, list, accept, confirm, mytasks\n"
@@ -82,7 +82,7 @@ void Usage() {
                "      times=N      only the first N requests that meet it\n"
                "      for=SECONDS  only within SECONDS of the first request that met it\n"
                "      e.g. --misbehave list:status:503,for=5 --misbehave accept:reset,times=1\n"
-               "  --scenario FILE           read misbehaviours from FILE, one SPEC a line, '#' comments\n"
+               "  --scenario FILE           read misbehaviours from FILE, one WHAT a line, '#' comments\n"
                "On SIGINT or SIGTERM it prints the ids of the tasks the account won (\"won: 1 2\") and ends;\n"
                "with misbehaviours also the requests that met one per step, and what the foreign site got.\n",
                kDemoThrottle);
