@@ -55,9 +55,9 @@ void Build(NetworkDialog& d) {
                              ids::kProxyPassword, WS_EX_CLIENTEDGE);
   SendMessageW(password, EM_SETCUEBANNER, FALSE,
                reinterpret_cast<LPARAM>(L"代理地址带用户名时（http://用户名@主机:端口）"));
-  AddControl(dialog, WC_STATICW, Note(d.environmentProxy), SS_LEFT | SS_NOPREFIX, {7, 42, 256, 40},
+  AddControl(dialog, WC_STATICW, Note(d.environmentProxy), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, {7, 42, 256, 40},
              ids::kNetworkNote);
-  AddControl(dialog, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, {7, 86, 256, 24}, ids::kNetworkStatus);
+  AddControl(dialog, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, {7, 86, 256, 24}, ids::kNetworkStatus);
   AddControl(dialog, WC_BUTTONW, L"保存", WS_TABSTOP | BS_DEFPUSHBUTTON, {157, 114, 50, 14}, IDOK);
   AddControl(dialog, WC_BUTTONW, L"取消", WS_TABSTOP | BS_PUSHBUTTON, {213, 114, 50, 14}, IDCANCEL);
 

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <thread>
 
@@ -48,6 +49,17 @@ void ShowStatus(NotifyDialog& d, const std::wstring& text, bool problem) {
   SetDlgItemTextW(d.dialog, ids::kNotifyStatus, text.c_str());
 }
 
+// As a spin box keeps it: a number out of range is taken at the nearest end; a text that
+// is no number leaves the value shown before.
+int FieldMinutes(const NotifyDialog& d) {
+  const std::string text = Utf8Field(d.dialog, ids::kUnreachableMinutes);
+  long long minutes = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minutes);
+  if (error == std::errc::result_out_of_range) return notify::kMostUnreachableMinutes;
+  if (error != std::errc() || end != text.data() + text.size()) return d.shownMinutes;
+  return static_cast<int>(std::clamp<long long>(minutes, 1, notify::kMostUnreachableMinutes));
+}
+
 notify::NotifySettings FieldSettings(const NotifyDialog& d) {
   notify::NotifySettings s;
   s.webhookUrl = Utf8Field(d.dialog, ids::kWebhook);
@@ -57,13 +69,7 @@ notify::NotifySettings FieldSettings(const NotifyDialog& d) {
   s.mailPassword = Utf8Field(d.dialog, ids::kMailPassword);
   s.mailRecipients = Utf8Field(d.dialog, ids::kMailRecipients);
   s.desktop = IsDlgButtonChecked(d.dialog, ids::kDesktop) == BST_CHECKED;
-  // As a spin box: a value out of range is taken at the nearest end; a text that is no
-  // number leaves the value shown before.
-  BOOL failed = FALSE;
-  const LRESULT minutes =
-      SendDlgItemMessageW(d.dialog, ids::kUnreachableArrows, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed));
-  s.unreachableMinutes = failed ? d.shownMinutes
-                                : std::clamp(static_cast<int>(minutes), 1, notify::kMostUnreachableMinutes);
+  s.unreachableMinutes = FieldMinutes(d);
   return s;
 }
 
@@ -123,8 +129,8 @@ void Build(NotifyDialog& d) {
 
   AddControl(dialog, WC_STATICW,
              L"Webhook头和邮件密码保存在系统的密钥环里；没有密钥环时保存在设置文件中（只有您本人可读）。",
-             SS_LEFT, {7, 137, 256, 20}, -1);
-  AddControl(dialog, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, {7, 160, 256, 24}, ids::kNotifyStatus);
+             SS_LEFT | SS_EDITCONTROL, {7, 137, 256, 20}, -1);
+  AddControl(dialog, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, {7, 160, 256, 24}, ids::kNotifyStatus);
 
   AddControl(dialog, WC_BUTTONW, L"发送测试通知", WS_TABSTOP | BS_PUSHBUTTON, {7, 190, 80, 14}, ids::kSendTest);
   AddControl(dialog, WC_BUTTONW, L"保存", WS_TABSTOP | BS_DEFPUSHBUTTON, {157, 190, 50, 14}, IDOK);

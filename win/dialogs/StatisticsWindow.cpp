@@ -19,7 +19,8 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 1000;
 
 constexpr int kMargin = 10;
-constexpr int kGroupWidth = 215;
+constexpr int kGroupWidth = 208;
+constexpr int kGroupGap = 6;
 constexpr int kRowHeight = 22;
 constexpr int kGroupTop = 8;
 constexpr int kGroupHeight = 28 + 7 * kRowHeight;
@@ -86,14 +87,14 @@ struct StatisticsWindow::Impl {
 
   void Build() {
     for (std::size_t g = 0; g < kStatisticsGroups.size(); ++g) {
-      const int left = kMargin + static_cast<int>(g) * (kGroupWidth + 8);
+      const int left = kMargin + static_cast<int>(g) * (kGroupWidth + kGroupGap);
       Child(L"BUTTON", std::wstring(kStatisticsGroups[g]), BS_GROUPBOX,
             {left, kGroupTop, left + kGroupWidth, kGroupTop + kGroupHeight}, -1, font.get());
     }
     std::array<int, kStatisticsGroups.size()> rows{};
     for (std::size_t i = 0; i < kStatisticsFigures.size(); ++i) {
       const StatisticsFigure& figure = kStatisticsFigures[i];
-      const int left = kMargin + figure.group * (kGroupWidth + 8);
+      const int left = kMargin + figure.group * (kGroupWidth + kGroupGap);
       const int top = kGroupTop + 22 + rows[static_cast<std::size_t>(figure.group)]++ * kRowHeight;
       Child(L"STATIC", std::wstring(figure.caption), SS_LEFT | SS_NOPREFIX, {left + 10, top, left + 110, top + 18}, -1,
             font.get());
@@ -209,7 +210,7 @@ StatisticsWindow::StatisticsWindow(HWND owner, SnapshotProvider provider) : m_im
   m_impl->owner = owner;
   if (!RegisterOnce(&Impl::Procedure)) return;
   // A window of its own, not owned: it neither stays above the main window nor hides with it.
-  m_impl->window = CreateWindowExW(0, kClassName, L"运行统计", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+  m_impl->window = CreateWindowExW(0, kClassName, L"运行统计", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                    CW_USEDEFAULT, 900, 640, nullptr, nullptr, GetModuleHandleW(nullptr), m_impl.get());
   if (m_impl->window != nullptr) m_impl->Build();
 }
