@@ -30,11 +30,11 @@ struct TrayIcon::State {
   OwnedIcon icons[3];
 
   bool flashing = false;
-  std::int64_t totalTicks = 0;  // 0 or less: no end
-  std::int64_t ticksDone = 0;
+  std::int64_t flashTotalTicks = 0;  // 0 or less: no end
+  std::int64_t flashTicksDone = 0;
   // Which icon the next tick shows; kept when a flashing is cut short, so that the next one
   // goes on with the other colour.
-  int phase = 0;
+  int flashPhase = 0;
 
   void Modify() { Shell_NotifyIconW(NIM_MODIFY, &record); }
 
@@ -92,12 +92,12 @@ bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
   }
   if (message == WM_TIMER && wParam == kFlashTimer) {
     if (s.flashing) {
-      s.phase ^= 1;
-      s.ShowIcon(s.icons[s.phase == 1 ? 1 : 2].get());
-      if (s.totalTicks > 0 && ++s.ticksDone >= s.totalTicks) {
+      s.flashPhase ^= 1;
+      s.ShowIcon(s.icons[s.flashPhase == 1 ? 1 : 2].get());
+      if (s.flashTotalTicks > 0 && ++s.flashTicksDone >= s.flashTotalTicks) {
         StopFlash();
         // Only a flashing that ran its course starts the next one on the first colour.
-        s.phase = 0;
+        s.flashPhase = 0;
       }
     }
     result = 0;
@@ -136,7 +136,7 @@ void TrayIcon::Flash(int flashes, const std::vector<std::string>& icoFiles, UINT
   State& s = *m_state;
   if (!s.shown) return;
   StopFlash();
-  s.totalTicks = 2 * std::int64_t{flashes};
+  s.flashTotalTicks = 2 * std::int64_t{flashes};
   if (icoFiles.size() < 2) return;
   // The old flash icons are no longer shown (the stop put the normal icon back).
   // A damaged file leaves its slot without an icon; its ticks then show none.
@@ -153,8 +153,8 @@ void TrayIcon::StopFlash() {
   KillTimer(s.window, kFlashTimer);
   s.flashing = false;
   s.ShowIcon(s.icons[0].get());
-  s.ticksDone = 0;
-  s.totalTicks = 0;
+  s.flashTicksDone = 0;
+  s.flashTotalTicks = 0;
 }
 
 void TrayIcon::ShowBalloon(std::wstring_view title, std::wstring_view text, DWORD iconKind, UINT displayMs,
