@@ -22,8 +22,7 @@ class ExitSequence {
  public:
   static constexpr UINT_PTR kTimer = 0x7E17;
 
-  ExitSequence(MainWindow& window, engine::StartStop& work, std::function<void()> removeTrayIcon,
-               UINT pollMs = 10);
+  ExitSequence(MainWindow& window, engine::StartStop& work, std::function<void()> removeTrayIcon, UINT pollMs = 10);
 
   // Runs once; later calls do nothing.
   void Begin();

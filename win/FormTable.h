@@ -13,29 +13,70 @@ namespace velkor::win {
 
 enum class ControlId : int {
   Tabs,  // 高级选择夹1
-  SettingsPanel, WorkPanel, AcceptedPanel, WebPanel,  // 分组框1, 分组框2, 分组框4, 分组框9
+  SettingsPanel,
+  WorkPanel,
+  AcceptedPanel,
+  WebPanel,  // 分组框1, 分组框2, 分组框4, 分组框9
   // 任务配置
-  AccountFrame, CountFrame, OptionsFrame, BlacklistFrame,  // 分组框5 .. 分组框8
-  UserNameLabel, UserName, PasswordLabel, Password, ShopLabel, ShopArea, TakerLabel, TakerAccount,
-  DepositLabel, DepositMin, DepositMax, ZonesLabel, Zones, SaveButton,
-  TargetLabel, TargetCount, GrabbedLabel, GrabbedCount, DelayEnabled, DelaySeconds, DelayHint,
-  ConfirmPayment, AutoFilter, PerPublisherLimit, SoundAlert, SoundPath, ChooseSoundButton,
-  PraiseNowText, PraiseNowNoText, PraiseDay1Text, PraiseDay2Text, PraiseDay3Text,
-  BlacklistLabel, PublisherBlacklist,
+  AccountFrame,
+  CountFrame,
+  OptionsFrame,
+  BlacklistFrame,  // 分组框5 .. 分组框8
+  UserNameLabel,
+  UserName,
+  PasswordLabel,
+  Password,
+  ShopLabel,
+  ShopArea,
+  TakerLabel,
+  TakerAccount,
+  DepositLabel,
+  DepositMin,
+  DepositMax,
+  ZonesLabel,
+  Zones,
+  SaveButton,
+  TargetLabel,
+  TargetCount,
+  GrabbedLabel,
+  GrabbedCount,
+  DelayEnabled,
+  DelaySeconds,
+  DelayHint,
+  ConfirmPayment,
+  AutoFilter,
+  PerPublisherLimit,
+  SoundAlert,
+  SoundPath,
+  ChooseSoundButton,
+  PraiseNowText,
+  PraiseNowNoText,
+  PraiseDay1Text,
+  PraiseDay2Text,
+  PraiseDay3Text,
+  BlacklistLabel,
+  PublisherBlacklist,
   // 抢任务
-  WorkButtonsFrame, StartButton, ClearLogButton, ActivityLog,
+  WorkButtonsFrame,
+  StartButton,
+  ClearLogButton,
+  ActivityLog,
   // 已接任务
-  AcceptedButtonsFrame, ClearAcceptedButton, AcceptedList,
+  AcceptedButtonsFrame,
+  ClearAcceptedButton,
+  AcceptedList,
   // 网页查看
-  WebNote, OpenInsideButton, OpenOutsideButton,
+  WebNote,
+  OpenInsideButton,
+  OpenOutsideButton,
   Count
 };
 inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlId::Count);
 [[nodiscard]] constexpr std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
 
 enum class ControlKind {
-  Tabs,       // the tab control
-  Frame,      // a group box that carries controls (a panel of its own)
+  Tabs,   // the tab control
+  Frame,  // a group box that carries controls (a panel of its own)
   Label,
   Edit,
   Password,   // an edit box that shows "*"
@@ -43,8 +84,8 @@ enum class ControlKind {
   CheckList,  // a list whose items carry check boxes
   CheckBox,
   Button,
-  RichEdit,   // a log: RichEdit 4.1, plain text in colours
-  Note,       // a read-only text in place of a control this build does not have
+  RichEdit,  // a log: RichEdit 4.1, plain text in colours
+  Note,      // a read-only text in place of a control this build does not have
 };
 
 // A place in the parent's client area, in pixels at 96 DPI.
@@ -75,7 +116,8 @@ inline constexpr std::array<ControlId, 4> kPagePanels = {ControlId::SettingsPane
                                                          ControlId::AcceptedPanel, ControlId::WebPanel};
 
 // The items of 组合框_店铺 and 选择列表框_收货区.
-inline constexpr std::array<std::wstring_view, 4> kShopAreas = {L"选择店铺", L"淘宝互动区", L"拍拍互动区", L"百度互动区"};
+inline constexpr std::array<std::wstring_view, 4> kShopAreas = {L"选择店铺", L"淘宝互动区", L"拍拍互动区",
+                                                                L"百度互动区"};
 inline constexpr std::array<std::wstring_view, 4> kZones = {L"所有等待接手任务", L"1-30元专区", L"31-100元专区",
                                                             L"101以上专区"};
 

@@ -30,8 +30,8 @@ std::wstring AsParagraphs(std::wstring_view text, int& breaks) {
 CHARFORMAT2W LogFormat(engine::Colour colour) {
   CHARFORMAT2W format{};
   format.cbSize = sizeof(format);
-  format.dwMask = CFM_COLOR | CFM_FACE | CFM_SIZE | CFM_OFFSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
-                  CFM_STRIKEOUT | CFM_PROTECTED | CFM_CHARSET;
+  format.dwMask = CFM_COLOR | CFM_FACE | CFM_SIZE | CFM_OFFSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT |
+                  CFM_PROTECTED | CFM_CHARSET;
   format.dwEffects = 0;
   format.yHeight = 10 * 20;  // twips
   format.yOffset = 0;

@@ -78,8 +78,8 @@ class MainWindow {
 
   // Creates the window (not yet shown) with its controls and loads the settings file into
   // them; the page "任务配置" is in front.
-  MainWindow(HINSTANCE instance, MainWindowConfig config, engine::LiveSettings& live, settings::PasswordStore& passwords,
-             MessageBoxes& boxes);
+  MainWindow(HINSTANCE instance, MainWindowConfig config, engine::LiveSettings& live,
+             settings::PasswordStore& passwords, MessageBoxes& boxes);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

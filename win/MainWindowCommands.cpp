@@ -2,6 +2,7 @@
 // The small commands of the main window: save, the sound file, the login page inside and
 // outside, help, the maker's links and the menu 工具.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <filesystem>

@@ -34,8 +34,7 @@ CreateStyle StyleOf(ControlKind kind) {
     case ControlKind::Combo:
       return {WC_COMBOBOXW, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
     case ControlKind::CheckList:
-      return {WC_LISTVIEWW,
-              kChild | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+      return {WC_LISTVIEWW, kChild | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
               WS_EX_CLIENTEDGE};
     case ControlKind::CheckBox:
       return {WC_BUTTONW, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
@@ -43,8 +42,8 @@ CreateStyle StyleOf(ControlKind kind) {
       return {WC_BUTTONW, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
     case ControlKind::RichEdit:
       // Read-only: the logs are the program's record; the user clears them with their buttons.
-      return {MSFTEDIT_CLASS, kChild | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY |
-                                  ES_NOHIDESEL,
+      return {MSFTEDIT_CLASS,
+              kChild | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL,
               WS_EX_CLIENTEDGE};
   }
   return {WC_STATICW, kChild, 0};
@@ -89,10 +88,9 @@ void MainWindowForm::Create(const ControlSpec& spec, HINSTANCE instance) {
   const Box& box = spec.design;
   const int height = spec.kind == ControlKind::Combo ? box.height + kComboListHeight : box.height;
   const std::wstring caption(spec.caption);
-  HWND control = CreateWindowExW(look.exStyle, look.windowClass, caption.c_str(), look.style, box.left, box.top,
-                                 box.width, height, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlCommand + Index(spec.id))),
-                                 instance, nullptr);
+  HWND control = CreateWindowExW(
+      look.exStyle, look.windowClass, caption.c_str(), look.style, box.left, box.top, box.width, height, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlCommand + Index(spec.id))), instance, nullptr);
   m_controls[Index(spec.id)] = control;
   if (spec.kind == ControlKind::Password) SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
 }
@@ -240,15 +238,15 @@ void MainWindowForm::SetText(ControlId id, std::wstring_view text) const {
   SetWindowTextW((*this)[id], copy.c_str());
 }
 
-bool MainWindowForm::Checked(ControlId id) const {
-  return SendMessageW((*this)[id], BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool MainWindowForm::Checked(ControlId id) const { return SendMessageW((*this)[id], BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void MainWindowForm::SetChecked(ControlId id, bool checked) const {
   SendMessageW((*this)[id], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool MainWindowForm::ZoneChecked(int item) const { return ListView_GetCheckState((*this)[ControlId::Zones], item) != 0; }
+bool MainWindowForm::ZoneChecked(int item) const {
+  return ListView_GetCheckState((*this)[ControlId::Zones], item) != 0;
+}
 
 void MainWindowForm::SetZoneChecked(int item, bool checked) const {
   ListView_SetCheckState((*this)[ControlId::Zones], item, checked ? TRUE : FALSE);

@@ -2,6 +2,7 @@
 #include "WebPage.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "WideText.h"
@@ -34,8 +35,8 @@ bool IsWebAddress(std::wstring_view url) {
 bool OpenInDefaultBrowser(std::wstring_view url) {
   if (!IsWebAddress(url)) return false;
   const std::wstring address(url);
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 

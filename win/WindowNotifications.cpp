@@ -8,9 +8,9 @@
 
 #include "MainWindow.h"
 #include "WideText.h"
-#include "win/dialogs/NotifySettingsDialog.h"
 #include "engine/NotifyingEvents.h"
 #include "notify/Channels.h"
+#include "win/dialogs/NotifySettingsDialog.h"
 
 namespace velkor::win {
 

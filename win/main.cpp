@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -112,7 +113,10 @@ int WINAPI wWinMain(HINSTANCE program, HINSTANCE, PWSTR, int show) {
   win::TrayIcon tray(window.handle(), L"Velkor维柯网平台抢任务系统V3.0",
                      {.restore = [&window] { window.RestoreFromTray(); },
                       .minimise = [&window] { window.MinimiseFromTray(); },
-                      .exit = [&exitSequence] { if (exitSequence) exitSequence->Begin(); }});
+                      .exit =
+                          [&exitSequence] {
+                            if (exitSequence) exitSequence->Begin();
+                          }});
   trayPointer = &tray;
   window.hooks.messageFilter = [trayPointer](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     return trayPointer->HandleMessage(message, wParam, lParam, result);
@@ -133,8 +137,8 @@ int WINAPI wWinMain(HINSTANCE program, HINSTANCE, PWSTR, int show) {
   engine::NotifyingEvents notifying(events);
   // The proxy of 网络设置... (else the environment's) for the platform and the channels alike.
   const std::unique_ptr<settings::PasswordStore> proxySecrets = settings::MakeProxySecretStore();
-  const auto proxy = std::make_shared<engine::LiveProxy>(
-      settings::LoadProxySetting(places.SettingsFile(), proxySecrets.get()));
+  const auto proxy =
+      std::make_shared<engine::LiveProxy>(settings::LoadProxySetting(places.SettingsFile(), proxySecrets.get()));
   notify::ChannelOptions channelOptions;
   channelOptions.proxyFor = engine::ChannelProxy(proxy);
   const std::unique_ptr<settings::PasswordStore> notifySecrets = notify::MakeNotifySecretStore();
@@ -162,8 +166,8 @@ int WINAPI wWinMain(HINSTANCE program, HINSTANCE, PWSTR, int show) {
   };
   window.hooks.statisticsRequested = [&window, &engine, &statistics] {
     if (!statistics) {
-      statistics = std::make_unique<win::StatisticsWindow>(window.handle(),
-                                                           [&engine] { return engine.StatisticsSnapshot(); });
+      statistics =
+          std::make_unique<win::StatisticsWindow>(window.handle(), [&engine] { return engine.StatisticsSnapshot(); });
     }
     statistics->Open();
   };
