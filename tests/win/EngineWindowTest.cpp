@@ -50,7 +50,8 @@ struct EngineProgram {
     engine = std::make_unique<engine::Engine>(*events, fixture.live,
                                               ShortWaitsConfig(platform.baseUrl(), fixture.directory.path()), clock);
     engine->LoadPublisherHistory();
-    exit = std::make_unique<ExitSequence>(*fixture.window, engine->work(), [this] { ++trayRemovals; }, 1);
+    exit = std::make_unique<ExitSequence>(
+        *fixture.window, engine->work(), [this] { ++trayRemovals; }, 1);
     fixture.window->hooks.startClicked = [this] { engine->work().OnStartClicked(); };
     fixture.window->hooks.closeRequested = [this] { exit->Begin(); };
     fixture.window->form().ShowPage(1);
@@ -139,9 +140,8 @@ TEST(EngineWindow, ClosingTheWindowWhileScanningEndsTheWorkThenTheWindow) {
   EngineProgram program;
   program.FillWorkingSettings(L"9");
   program.ClickStart();
-  ASSERT_TRUE(PumpUntil([&] {
-    return LogText(program.fixture.Control(ControlId::ActivityLog)).starts_with(L"准备就绪");
-  }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return LogText(program.fixture.Control(ControlId::ActivityLog)).starts_with(L"准备就绪"); }));
   ASSERT_TRUE(program.engine->work().IsWorkRunning());
 
   HWND window = program.fixture.window->handle();

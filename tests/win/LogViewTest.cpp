@@ -26,7 +26,7 @@ TEST(LogView, EachAppendKeepsItsColourInTheLogFormatWithTheTextExactlyAsPassed) 
   const std::vector<Piece> pieces = {
       {L"发现任务\r\n", Colour::Violet, RGB(144, 0, 255)}, {L"接手\r\n", Colour::Red, RGB(255, 0, 0)},
       {L"已达上限", Colour::Purple, RGB(128, 0, 128)},     {L"被抢\r\n", Colour::Blue, RGB(0, 0, 255)},
-      {L"黑名单\r\n", Colour::Black, RGB(0, 0, 0)},         {L"通知\r\n", Colour::Notice, RGB(0x60, 0x60, 0x60)},
+      {L"黑名单\r\n", Colour::Black, RGB(0, 0, 0)},        {L"通知\r\n", Colour::Notice, RGB(0x60, 0x60, 0x60)},
   };
   for (const Piece& piece : pieces) view.Append(piece.text, piece.colour);
 
@@ -58,7 +58,8 @@ TEST(LogView, KeepsTheNewestLinesUpToItsCapAndTheDefaultCapIsTwentyThousand) {
   WindowFixture fixture;
   HWND log = fixture.Control(ControlId::AcceptedList);
   LogView capped(log, 3);
-  for (int i = 1; i <= 5; ++i) capped.Append(L"第" + std::to_wstring(i) + L"行\r\n", i % 2 ? Colour::Red : Colour::Blue);
+  for (int i = 1; i <= 5; ++i)
+    capped.Append(L"第" + std::to_wstring(i) + L"行\r\n", i % 2 ? Colour::Red : Colour::Blue);
   capped.Append(L"未完", Colour::Violet);
   EXPECT_EQ(LogText(log), L"第3行\r第4行\r第5行\r未完");
   EXPECT_EQ(capped.lines(), 3);

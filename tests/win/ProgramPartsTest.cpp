@@ -4,6 +4,9 @@
 // another thread carried out on the window's thread in order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -43,6 +46,43 @@ TEST(FatalErrorHandler, TheBoxNamesTheCodeBetweenItsTwoSentences) {
             L"非常报谦，程序遇到严重的问题需要立即退出，错误代码:7\r\n\r\n"
             L"这可能是由于一些文件的访问受到限制或者其它未知原因所导致。");
   EXPECT_NE(FatalErrorText(3221225477ul).find(L"错误代码:3221225477\r\n"), std::wstring::npos);
+}
+
+// The probe (this program started again) fails; the box it shows is read and closed by its
+// helper thread; the process must end with status 0.
+TEST(FatalErrorHandler, AFailureOnAnyThreadShowsTheBoxAndEndsTheProcessWithZero) {
+  struct Case {
+    const char* failure;
+    const wchar_t* code;
+  };
+  for (const Case& c : {Case{"crash", L"错误代码:3221225477\r\n"}, Case{"throw", L"错误代码:1000\r\n"}}) {
+    SCOPED_TRACE(c.failure);
+    velkor::testing::TempDir directory;
+    const std::filesystem::path report = directory.path() / "box.txt";
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --fatal-error-probe " + WideFromUtf8(c.failure) + L" \"" +
+                           report.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    const DWORD waited = WaitForSingleObject(process.hProcess, 30000);
+    DWORD status = 99;
+    GetExitCodeProcess(process.hProcess, &status);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 98);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(status, 0u);
+    std::ifstream in(report, std::ios::binary);
+    const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::wstring box = WideFromUtf8(seen);
+    EXPECT_TRUE(box.starts_with(L"严重错误！！|")) << seen;
+    EXPECT_NE(box.find(L"非常报谦，程序遇到严重的问题需要立即退出，" + std::wstring(c.code)), std::wstring::npos)
+        << seen;
+  }
 }
 
 TEST(WebPage, OnlyWebAddressesReachTheShell) {

@@ -52,10 +52,10 @@ TEST(SettingsBinding, EveryEditReachesTheLiveSettingsAsGbk) {
     bool Settings::*field;
   };
   const std::vector<FlagCase> flags = {
-      {ControlId::AutoFilter, &Settings::autoFilter},         {ControlId::SoundAlert, &Settings::soundAlert},
-      {ControlId::ConfirmPayment, &Settings::confirmPayment}, {ControlId::PraiseNowText, &Settings::praiseNowText},
+      {ControlId::AutoFilter, &Settings::autoFilter},           {ControlId::SoundAlert, &Settings::soundAlert},
+      {ControlId::ConfirmPayment, &Settings::confirmPayment},   {ControlId::PraiseNowText, &Settings::praiseNowText},
       {ControlId::PraiseNowNoText, &Settings::praiseNowNoText}, {ControlId::PraiseDay1Text, &Settings::praiseDay1Text},
-      {ControlId::PraiseDay2Text, &Settings::praiseDay2Text}, {ControlId::PraiseDay3Text, &Settings::praiseDay3Text},
+      {ControlId::PraiseDay2Text, &Settings::praiseDay2Text},   {ControlId::PraiseDay3Text, &Settings::praiseDay3Text},
       {ControlId::DelayEnabled, &Settings::delayEnabled},
   };
   for (const FlagCase& c : flags) {
@@ -119,9 +119,9 @@ TEST(SettingsBinding, ASavedFileComesBackIntoANewWindowAndItsEngineSettings) {
     std::filesystem::copy_file(fixture.settingsFile(), reopened.settingsFile());
     // The password went to the store, not into the file: the new window asks the same store.
     reopened.passwords = fixture.passwords;
-    reopened.window = std::make_unique<MainWindow>(
-        GetModuleHandleW(nullptr), MainWindowConfig{reopened.settingsFile(), "http://127.0.0.1:9", {}}, reopened.live,
-        reopened.passwords, reopened.boxes);
+    reopened.window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr),
+                                                   MainWindowConfig{reopened.settingsFile(), "http://127.0.0.1:9", {}},
+                                                   reopened.live, reopened.passwords, reopened.boxes);
     const MainWindowForm& form = reopened.window->form();
     EXPECT_EQ(form.Text(ControlId::UserName), L"张三");
     EXPECT_EQ(form.Text(ControlId::PublisherBlacklist), L"李四");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <richedit.h>
 
 #include <chrono>
@@ -60,13 +61,15 @@ inline bool PumpUntil(const std::function<bool()>& done,
 // The plain text of a log, one CR per line break as RichEdit keeps it.
 inline std::wstring LogText(HWND richEdit) {
   GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
-  const auto length = static_cast<std::size_t>(SendMessageW(richEdit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&how), 0));
+  const auto length =
+      static_cast<std::size_t>(SendMessageW(richEdit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&how), 0));
   std::wstring text(length + 1, L'\0');
   GETTEXTEX get{};
   get.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   get.flags = GT_DEFAULT;
   get.codepage = 1200;
-  const auto got = SendMessageW(richEdit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
+  const auto got =
+      SendMessageW(richEdit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(got));
   return text;
 }
