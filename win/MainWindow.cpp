@@ -41,6 +41,7 @@ MainWindow::MainWindow(HINSTANCE instance, MainWindowConfig config, engine::Live
   m_window = CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kDesignLeft, kDesignTop,
                              kDesignWidth, kDesignHeight, nullptr, nullptr, instance, this);
   if (m_window == nullptr) return;
+  if (const UINT screenDpi = GetDpiForWindow(m_window); screenDpi != 0) m_dpi = screenDpi;
   LoadIcons(instance);
   BuildMenu();
   m_form = std::make_unique<MainWindowForm>(m_window, instance);
@@ -100,11 +101,6 @@ void MainWindow::BuildMenu() {
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_toolsMenu), L"工具");
   // The window destroys its menu bar, and the bar its pop-ups.
   SetMenu(m_window, bar);
-}
-
-UINT MainWindow::dpi() const {
-  const UINT windowDpi = m_window != nullptr ? GetDpiForWindow(m_window) : 0;
-  return windowDpi == 0 ? 96 : windowDpi;
 }
 
 EventTargets MainWindow::Targets(std::function<void()> announceWin) {
@@ -198,7 +194,8 @@ void MainWindow::LayOut() {
 }
 
 void MainWindow::OnDpiChanged(UINT newDpi, const RECT& suggested) {
-  if (m_form) m_form->UseDpi(newDpi);
+  m_dpi = newDpi == 0 ? 96 : newDpi;
+  if (m_form) m_form->UseDpi(m_dpi);
   SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();

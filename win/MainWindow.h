@@ -121,8 +121,8 @@ class MainWindow {
   void AboutProgramClicked();
   void AdaptivePacingClicked();
 
-  // The window's DPI (96 until it is shown on a screen with another).
-  [[nodiscard]] UINT dpi() const;
+  // The window's DPI: the screen's it opened on, then what WM_DPICHANGED says.
+  [[nodiscard]] UINT dpi() const { return m_dpi; }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -140,6 +140,7 @@ class MainWindow {
   settings::PasswordStore& m_passwords;
   MessageBoxes& m_boxes;
   HWND m_window = nullptr;
+  UINT m_dpi = 96;
   std::unique_ptr<MainWindowForm> m_form;
   std::unique_ptr<LogView> m_activityLog;
   std::unique_ptr<LogView> m_acceptedList;

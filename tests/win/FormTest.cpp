@@ -154,6 +154,48 @@ TEST(MainWindowForm, EveryControlHasItsKindCaptionParentAndPlace) {
   }
 }
 
+TEST(MainWindowForm, OnAScreenOfAnotherDpiEveryPlaceAndTheFontScaleWithIt) {
+  WindowFixture fixture;
+  MainWindow& window = *fixture.window;
+  // The window moves to a screen of 144 DPI (150 %): Windows suggests a place and size.
+  RECT suggested{0, 0, 1300, 950};
+  SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(window.dpi(), 144u);
+  const auto scaled = [](const Box& design) {
+    return Box{MulDiv(design.left, 144, 96), MulDiv(design.top, 144, 96), MulDiv(design.width, 144, 96),
+               MulDiv(design.height, 144, 96)};
+  };
+  // The controls no rule moves stand at their design places, scaled.
+  for (const Expected& expected : kLaidOut) {
+    const std::wstring name = expected.name;
+    if (name.starts_with(L"分组框") || name.starts_with(L"超级编辑框") || name == L"高级选择夹1" ||
+        name == L"按钮_登陆" || name == L"网页框1" || name == L"按钮2" || name == L"按钮3" ||
+        expected.place.height < 0) {
+      continue;
+    }
+    SCOPED_TRACE(::testing::Message() << "control " << Utf8FromWide(expected.name));
+    EXPECT_EQ(PlaceInParent(window.form().Find(expected.name)), scaled(expected.place));
+  }
+  // The rules work at 96 DPI on the client area scaled down: the tab control keeps its
+  // margins of 2 and 8 design pixels.
+  RECT client;
+  GetClientRect(window.handle(), &client);
+  const int designWidth = MulDiv(client.right, 96, 144);
+  const int designHeight = MulDiv(client.bottom, 96, 144);
+  EXPECT_EQ(PlaceInParent(window.form().Find(L"高级选择夹1")),
+            scaled(Box{2, 8, designWidth - 4, designHeight - 8 - 2}));
+  // The minimum size scales too.
+  MINMAXINFO limits{};
+  SendMessageW(window.handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, 1167);
+  EXPECT_EQ(limits.ptMinTrackSize.y, 846);
+  // 9 points at 144 DPI are 18 pixels.
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(fixture.Control(ControlId::UserName), WM_GETFONT, 0, 0));
+  LOGFONTW face{};
+  ASSERT_NE(GetObjectW(font, sizeof(face), &face), 0);
+  EXPECT_EQ(face.lfHeight, -18);
+}
+
 TEST(MainWindowForm, OpensOnTheSettingsPageWithTheDesignsItemsAndTheTabsSwitchPanels) {
   WindowFixture fixture;
   const MainWindowForm& form = fixture.window->form();
