@@ -105,13 +105,14 @@ constexpr std::array<ControlSpec, kControlCount> kTable = {{
     {C::OpenOutsideButton, C::WebPanel, L"按钮3", K::Button, L"外部打开网页", {144, 216, 80, 32}},
 }};
 
-constexpr bool InIdOrder() {
-  for (std::size_t i = 0; i < kTable.size(); ++i) {
-    if (Index(kTable[i].id) != i) return false;
-  }
-  return true;
-}
-static_assert(InIdOrder(), "the table lists the controls in the order of ControlId");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kTable.size(); ++i) {
+        if (Index(kTable[i].id) != i) return false;
+      }
+      return true;
+    }(),
+    "the table lists the controls in the order of ControlId");
 
 }  // namespace
 

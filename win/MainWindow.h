@@ -90,7 +90,6 @@ class MainWindow {
   [[nodiscard]] LogView& activityLog() { return *m_activityLog; }
   [[nodiscard]] LogView& acceptedList() { return *m_acceptedList; }
   [[nodiscard]] WindowThreadQueue& queue() { return *m_queue; }
-  [[nodiscard]] SettingsBinding& binding() { return *m_binding; }
   // What the engine's events do on this window (the announcement of a win is the program's).
   [[nodiscard]] EventTargets Targets(std::function<void()> announceWin);
 

@@ -160,13 +160,6 @@ std::optional<ControlId> MainWindowForm::IdOfCommand(int command) const {
   return static_cast<ControlId>(index);
 }
 
-std::optional<ControlId> MainWindowForm::IdOf(HWND control) const {
-  for (std::size_t i = 0; i < kControlCount; ++i) {
-    if (m_controls[i] == control) return static_cast<ControlId>(i);
-  }
-  return std::nullopt;
-}
-
 void MainWindowForm::Layout(int clientWidth, int clientHeight, UINT dpi) {
   m_dpi = dpi;
   ApplyMainWindowLayout(m_geometry, MulDiv(clientWidth, 96, static_cast<int>(dpi)),

@@ -30,9 +30,8 @@ class MainWindowForm {
   [[nodiscard]] HWND operator[](ControlId id) const { return m_controls[Index(id)]; }
   // A control by its Chinese name; null for a name the form does not have.
   [[nodiscard]] HWND Find(std::wstring_view name) const;
-  // The control a command identifier or a child window belongs to.
+  // The control a command identifier belongs to.
   [[nodiscard]] std::optional<ControlId> IdOfCommand(int command) const;
-  [[nodiscard]] std::optional<ControlId> IdOf(HWND control) const;
 
   // The size-change rules for a client area of clientWidth × clientHeight pixels at dpi.
   void Layout(int clientWidth, int clientHeight, UINT dpi);

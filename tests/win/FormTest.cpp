@@ -237,8 +237,11 @@ std::vector<std::wstring> TabWalk(WindowFixture& fixture, int page, std::size_t 
     HWND focus = GetFocus();
     MSG tab{focus != nullptr ? focus : fixture.window->handle(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_TRUE(fixture.window->PreTranslate(tab));
-    const auto id = form.IdOf(GetFocus());
-    visited.push_back(id ? std::wstring(Spec(*id).name) : L"?");
+    std::wstring name = L"?";
+    for (const ControlSpec& spec : FormTable()) {
+      if (form[spec.id] == GetFocus()) name = spec.name;
+    }
+    visited.push_back(name);
   }
   return visited;
 }
