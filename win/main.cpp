@@ -83,8 +83,6 @@ int WINAPI wWinMain(HINSTANCE program, HINSTANCE, PWSTR, int show) {
   }
 
   const engine::RunPlaces places = engine::ResolveRunPlaces(engine::ProgramDirectory(), settings::ProcessEnvironment());
-  // The window still opens: saving reports its own failure, and the sound is not essential.
-  if (!places.problem.empty()) OutputDebugStringW(win::WideFromUtf8("velkor-grabber: " + places.problem).c_str());
   const win::SingleInstance instance(places.runDirectory);
   if (!instance.acquired()) {
     boxes.Show(nullptr, L"警告", L"您已经运行了一个程序！！", win::MessageBoxes::Icon::Stop);
@@ -108,7 +106,6 @@ int WINAPI wWinMain(HINSTANCE program, HINSTANCE, PWSTR, int show) {
                          *passwords, boxes);
   if (window.handle() == nullptr) return 1;
 
-  win::TrayIcon* trayPointer = nullptr;
   std::unique_ptr<win::ExitSequence> exitSequence;
   win::TrayIcon tray(window.handle(), L"Velkor维柯网平台抢任务系统V3.0",
                      {.restore = [&window] { window.RestoreFromTray(); },
@@ -117,10 +114,11 @@ int WINAPI wWinMain(HINSTANCE program, HINSTANCE, PWSTR, int show) {
                           [&exitSequence] {
                             if (exitSequence) exitSequence->Begin();
                           }});
-  trayPointer = &tray;
-  window.hooks.messageFilter = [trayPointer](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    return trayPointer->HandleMessage(message, wParam, lParam, result);
+  window.hooks.messageFilter = [&tray](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    return tray.HandleMessage(message, wParam, lParam, result);
   };
+  // The window still works without a writable run directory: saving reports its own failure.
+  if (!places.problem.empty()) window.AppendNotice(win::WideFromUtf8(places.problem) + L"\r\n");
 
   // A won task: the tray flashes and shows its balloon, and the sound plays when asked for.
   const std::filesystem::path defaultSound = places.runDirectory / L"WAV" / L"ring.wav";
