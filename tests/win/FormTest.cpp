@@ -298,6 +298,62 @@ TEST(MainWindowForm, AltLettersClickTheShownButtonsOnly) {
   EXPECT_EQ(starts, 1);
 }
 
+std::vector<std::wstring> MenuTexts(HMENU menu) {
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+TEST(MainWindowForm, TheMenusAndTheAdaptivePacingItemThatIsASetting) {
+  WindowFixture fixture;
+  HWND window = fixture.window->handle();
+  HMENU bar = GetMenu(window);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(MenuTexts(bar), (std::vector<std::wstring>{L"帮助", L"关于", L"工具"}));
+  EXPECT_EQ(MenuTexts(GetSubMenu(bar, 0)), std::vector<std::wstring>{L"使用帮助"});
+  // No maker's link is configured in this build of the tests: only the program's own box.
+  EXPECT_EQ(MenuTexts(GetSubMenu(bar, 1)), std::vector<std::wstring>{L"关于本程序…"});
+  HMENU tools = GetSubMenu(bar, 2);
+  EXPECT_EQ(MenuTexts(tools), (std::vector<std::wstring>{L"自适应刷新", L"通知设置...", L"网络设置...", L"运行统计"}));
+
+  // A settings file without the key: on, and checked.
+  const auto pacingChecked = [tools] { return (GetMenuState(tools, 0, MF_BYPOSITION) & MF_CHECKED) != 0; };
+  EXPECT_TRUE(pacingChecked());
+  EXPECT_TRUE(fixture.live.Flag(&settings::Settings::adaptivePacing));
+  const UINT pacingItem = GetMenuItemID(tools, 0);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(pacingItem, 0), 0);
+  EXPECT_FALSE(pacingChecked());
+  EXPECT_FALSE(fixture.live.Flag(&settings::Settings::adaptivePacing));
+  // Turned on again by the user: a notice line says where the pacing starts.
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(pacingItem, 0), 0);
+  EXPECT_TRUE(pacingChecked());
+  EXPECT_TRUE(fixture.live.Flag(&settings::Settings::adaptivePacing));
+  HWND log = fixture.Control(ControlId::ActivityLog);
+  EXPECT_EQ(fixture.window->activityLog().lines(), 1);
+  EXPECT_EQ(FormatAt(log, 0).crTextColor, static_cast<COLORREF>(engine::Colour::Notice));
+
+  // The other items reach the program's hooks, and help shows its box.
+  int opened = 0;
+  fixture.window->hooks.notifySettingsRequested = [&opened] { opened += 1; };
+  fixture.window->hooks.networkSettingsRequested = [&opened] { opened += 10; };
+  fixture.window->hooks.statisticsRequested = [&opened] { opened += 100; };
+  for (int item = 1; item <= 3; ++item) {
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetMenuItemID(tools, item), 0), 0);
+  }
+  EXPECT_EQ(opened, 111);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetMenuItemID(GetSubMenu(bar, 0), 0), 0), 0);
+  ASSERT_EQ(fixture.boxes.boxes.size(), 1u);
+  EXPECT_EQ(fixture.boxes.boxes[0].title, L"信息：");
+  EXPECT_TRUE(fixture.boxes.boxes[0].text.starts_with(
+      L"1.配置\r\n   在配置界面填入信息，保存。\r\n\r\n2.运行\r\n   点击抢任务按钮开始\r\n   "
+      L"抢任务过程中可以修改配置，保存后生效\r\n   抢到任务后，右下角图标会闪烁20下，弹出汽泡提示6秒.\t\r\n\r\n"
+      L"3.如果抢不到任务\r\n  首先看看配置对不对"));
+}
+
 TEST(MainWindowLayout, TheOptionsFrameIsShorterOnTheFirstPassOnly) {
   // The worked example: 770 × 520, first pass then a second.
   FormGeometry geometry = DesignGeometry();
