@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "KeyboardNavigation.h"
 
+#include <commctrl.h>
+
 #include <cwctype>
 #include <string>
 
@@ -75,6 +77,13 @@ bool HandleNavigationKey(const MSG& message, HWND mainWindow, const MainWindowFo
     return true;
   }
   if (message.message == WM_SYSCHAR) return ClickMnemonic(form, static_cast<wchar_t>(message.wParam));
+  // Enter and Esc mean nothing in a one-line box of a window that is not a dialog; the box
+  // would only beep.
+  if (message.message == WM_CHAR && (message.wParam == L'\r' || message.wParam == 0x1B)) {
+    wchar_t kind[16] = {};
+    GetClassNameW(message.hwnd, kind, 16);
+    return _wcsicmp(kind, WC_EDITW) == 0;
+  }
   return false;
 }
 

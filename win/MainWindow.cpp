@@ -169,6 +169,16 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_ACTIVATE:
+      // A window that is not a dialog keeps no focus of its own: the control the user left
+      // gets the keyboard back when the window is active again.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (HWND focus = GetFocus(); focus != nullptr && IsChild(m_window, focus)) m_lastFocus = focus;
+      } else if (m_lastFocus != nullptr && IsWindow(m_lastFocus) && IsWindowVisible(m_lastFocus)) {
+        SetFocus(m_lastFocus);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       if (hooks.closeRequested) {
         hooks.closeRequested();

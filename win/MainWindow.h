@@ -149,6 +149,7 @@ class MainWindow {
   OwnedIcon m_smallIcon;
   HMENU m_toolsMenu = nullptr;  // owned by the window's menu bar
   std::map<UINT_PTR, std::function<void()>> m_timerCalls;
+  HWND m_lastFocus = nullptr;  // the control that had the keyboard when the window was left
   bool m_showingGrabbedCount = false;
   bool m_passwordInFileLogged = false;
 };

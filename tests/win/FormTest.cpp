@@ -292,6 +292,13 @@ TEST(MainWindowForm, AltLettersClickTheShownButtonsOnly) {
   EXPECT_EQ(starts, 1);
   EXPECT_TRUE(altLetter(L'F'));
   EXPECT_EQ(LogText(fixture.Control(ControlId::ActivityLog)), L"");
+  // Enter in a one-line box is dropped (the box would only beep); a button keeps its keys.
+  const auto enterInto = [&fixture](ControlId id) {
+    MSG enter{fixture.Control(id), WM_CHAR, L'\r', 0, 0, {}};
+    return fixture.window->PreTranslate(enter);
+  };
+  EXPECT_TRUE(enterInto(ControlId::UserName));
+  EXPECT_FALSE(enterInto(ControlId::StartButton));
   // A disabled Start button (while the work stops) takes no click.
   fixture.window->ShowStartButton({L"正在停止...", false});
   EXPECT_FALSE(altLetter(L'w'));
