@@ -64,7 +64,9 @@ bool Decisive(Step step) { return step == Step::Accept || step == Step::Confirm;
 // What the step makes of each misbehaviour (UTF-8 reasons; empty: nothing to say).
 std::vector<std::string> ReasonsFor(Step step, const std::string& misbehaviour) {
   const std::string kind = misbehaviour.substr(0, misbehaviour.find(':'));
-  if (kind == "refused") return {"连接被拒绝", "连接被重置"};
+  // A connection caught in the listener's queue when it closes is reset by Linux and closed
+  // in order by Windows (Wine): both name what the platform did.
+  if (kind == "refused") return {"连接被拒绝", "连接被重置", "平台关闭了连接"};
   // On a kept-alive connection libcurl takes a reset for a connection that died under the
   // request, which an accept does not try again.
   if (kind == "reset") return {"连接被重置", "平台关闭了连接"};

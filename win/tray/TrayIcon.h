@@ -55,6 +55,8 @@ class TrayIcon {
   [[nodiscard]] bool shown() const;
   // The icon shown now (the normal one, or a flash icon), for tests.
   [[nodiscard]] HICON currentIcon() const;
+  // The record as last handed to the shell (flags, tip, balloon fields), for tests.
+  [[nodiscard]] const NOTIFYICONDATAW& record() const;
 
  private:
   struct State;
