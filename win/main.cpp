@@ -157,9 +157,8 @@ int WINAPI wWinMain(HINSTANCE program, HINSTANCE, PWSTR, int show) {
   window.hooks.closeRequested = [&exitSequence] { exitSequence->Begin(); };
   window.hooks.notifySettingsRequested = [&notifications] { notifications.OpenDialog(); };
   window.hooks.networkSettingsRequested = [&window, &places, &proxySecrets, proxy] {
-    const settings::ProxyRoute fromEnvironment =
-        settings::ChooseProxy(places.platformBaseUrl, {}, settings::ProcessEnvironment());
-    win::ShowNetworkSettingsDialog(window.handle(), places.SettingsFile(), *proxySecrets, fromEnvironment.shown,
+    win::ShowNetworkSettingsDialog(window.handle(), places.SettingsFile(), *proxySecrets,
+                                   win::EnvironmentProxyFor(places.platformBaseUrl),
                                    [proxy](const settings::ProxySetting& setting) { proxy->Set(setting); });
   };
   window.hooks.statisticsRequested = [&window, &engine, &statistics] {
