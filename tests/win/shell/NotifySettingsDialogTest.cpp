@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include "DialogRobot.h"
@@ -201,7 +202,11 @@ TEST_F(NotifySettingsDialogTest, TheTestSendRunsOnItsOwnThreadAndSaysItsOutcome)
     EXPECT_EQ(sending, L"正在发送测试通知……");
     EXPECT_NE(sendingColour, kProblemColour);
     EXPECT_TRUE(buttonOffWhileSending);
-    EXPECT_EQ(outcome, system::WideFromUtf8(direct.message));
+    // curl's words carry how long the refusal took ("after 1 ms"), which differs by a moment.
+    const auto withoutTimes = [](const std::wstring& text) {
+      return std::regex_replace(text, std::wregex(LR"(\d+ ms)"), L"N ms");
+    };
+    EXPECT_EQ(withoutTimes(outcome), withoutTimes(system::WideFromUtf8(direct.message)));
     EXPECT_EQ(outcomeColour == kProblemColour, !direct.ok);
     EXPECT_FALSE(std::filesystem::exists(File()));
   }
