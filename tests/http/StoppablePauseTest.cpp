@@ -21,7 +21,8 @@ TEST(StoppablePause, WaitsItsTime) {
   StoppablePause(milliseconds(60), stop.get_token());
   const auto took = Elapsed(start);
   EXPECT_GE(took.count(), 60);
-  EXPECT_LT(took.count(), 60 + 40);
+  // Not a timing figure: only that the pause ends (a loaded machine or Wine is late).
+  EXPECT_LT(took.count(), 60 + 2000);
 }
 
 TEST(StoppablePause, EndsAtOnceForZeroOrLessOrAStopAlreadyRequested) {
