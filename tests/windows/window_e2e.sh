@@ -139,12 +139,17 @@ find_tray_icon() {
   [ -n "$tray_icon" ]
 }
 wait_until "the tray icon in the panel" find_tray_icon
+# An image of the icon as the panel shows it. Wine may dock the icon anew (another X
+# window), so the window is looked up each time.
+tray_image() {  # file
+  find_tray_icon && timeout 10 import -window "$tray_icon" "$1" 2>/dev/null
+}
 
 # The mean colour "R G B" of the tray icon named as "red", "yellow", "blue" (the normal
 # icon) or "other".
 icon_colour() {
-  timeout 10 import -window "$tray_icon" png:- 2>/dev/null |
-    convert - -alpha off -resize '1x1!' -depth 8 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:- \
+  tray_image "$shots/tray-icon-now.png" || return 0
+  convert "$shots/tray-icon-now.png" -alpha off -resize '1x1!' -depth 8 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:- \
       2>/dev/null |
     awk '{
       r = $1; g = $2; b = $3
@@ -155,7 +160,7 @@ icon_colour() {
     }'
 }
 icon_shows() { [ "$(icon_colour)" = "$1" ]; }
-timeout 10 import -window "$tray_icon" "$shots/tray-icon-before.png" 2>/dev/null || fail "no image of the tray icon"
+tray_image "$shots/tray-icon-before.png" || fail "no image of the tray icon"
 
 # The count of the palette's red (0x0000FF, RGB 255 0 0) pixels in an image; the log's
 # text is drawn smoothed, so every pixel near that red counts.
@@ -203,7 +208,7 @@ wait_until "two won tasks" has_two_accepts
 
 # A won task flashes the icon: red, then yellow (each for 500 ms, twenty times).
 tray_changed() {
-  timeout 10 import -window "$tray_icon" "$shots/tray-icon-after.png" 2>/dev/null &&
+  tray_image "$shots/tray-icon-after.png" &&
     [ "$(compare -metric AE "$shots/tray-icon-before.png" "$shots/tray-icon-after.png" null: 2>&1 || true)" != 0 ]
 }
 wait_until "the tray icon changing after the wins" tray_changed
