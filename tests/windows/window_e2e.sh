@@ -126,38 +126,47 @@ find_window() {
 }
 wait_until "the main window showing" find_window
 
-# The program's icon in the panel: Wine's tray window embedded in tint2 (a small window of
-# Wine's explorer.exe).
-tray_icon=""
+# The program's icon in the panel: a small square window of Wine's explorer.exe inside
+# tint2's panel (explorer.exe has other small windows, the balloon's among them). Its
+# place on the screen goes into tray_geometry (WxH+X+Y).
+tray_icon="" tray_geometry=""
 find_tray_icon() {
-  local w width
+  local panel panel_top w geometry
   tray_icon=""
+  panel=$(timeout 5 xdotool search --onlyvisible --class '^tint2$' 2>/dev/null | head -n 1)
+  [ -n "$panel" ] || return 1
+  panel_top=$(timeout 5 xwininfo -id "$panel" 2>/dev/null | awk '/Absolute upper-left Y:/ { print $4 }')
   for w in $(timeout 5 xdotool search --onlyvisible --class '^explorer[.]exe$' 2>/dev/null); do
-    width=$(timeout 5 xwininfo -id "$w" 2>/dev/null | awk '/Width:/ { print $2 }')
-    if [ -n "$width" ] && [ "$width" -le 64 ]; then tray_icon=$w; fi
+    geometry=$(timeout 5 xwininfo -id "$w" 2>/dev/null | awk -v top="$panel_top" '
+        /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /Width:/ { width = $2 } /Height:/ { height = $2 } /Map State:/ { viewable = ($3 == "IsViewable") }
+        END { if (viewable && y >= top && width == height && width >= 16 && width <= 64) print width "x" height "+" x "+" y }')
+    if [ -n "$geometry" ]; then tray_icon=$w tray_geometry=$geometry; fi
   done
   [ -n "$tray_icon" ]
 }
 wait_until "the tray icon in the panel" find_tray_icon
-# An image of the icon as the panel shows it. Wine may dock the icon anew (another X
-# window), so the window is looked up each time.
+# An image of the icon as the panel shows it, cut from the screen: the icon's own window
+# may be docked anew while it changes, the screen is always there.
 tray_image() {  # file
-  find_tray_icon && timeout 10 import -window "$tray_icon" "$1" 2>/dev/null
+  timeout 10 import -window root -crop "$tray_geometry" +repage "$1" 2>/dev/null
 }
 
-# The mean colour "R G B" of the tray icon named as "red", "yellow", "blue" (the normal
-# icon) or "other".
+# The colour the tray icon shows, by the most of its pixels that are clearly red, yellow
+# or blue (the normal icon): the panel's own colour around the icon counts for none.
 icon_colour() {
   tray_image "$shots/tray-icon-now.png" || return 0
-  convert "$shots/tray-icon-now.png" -alpha off -resize '1x1!' -depth 8 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:- \
-      2>/dev/null |
-    awk '{
-      r = $1; g = $2; b = $3
-      if (r > 1.5 * b && g > 1.5 * b && g > 0.6 * r) print "yellow"
-      else if (r > 1.5 * g && r > 1.5 * b) print "red"
-      else if (b > r && b > g) print "blue"
-      else print "other"
-    }'
+  convert "$shots/tray-icon-now.png" -alpha off -depth 8 rgb:- | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+counts = {"red": 0, "yellow": 0, "blue": 0}
+for i in range(0, len(data) - 2, 3):
+    r, g, b = data[i], data[i + 1], data[i + 2]
+    if r >= 150 and g >= 150 and b <= 100: counts["yellow"] += 1
+    elif r >= 150 and g <= 100 and b <= 100: counts["red"] += 1
+    elif b >= 120 and b >= r + 40 and b >= g + 20: counts["blue"] += 1
+name = max(counts, key=counts.get)
+print(name if counts[name] >= 20 else "other")'
 }
 icon_shows() { [ "$(icon_colour)" = "$1" ]; }
 tray_image "$shots/tray-icon-before.png" || fail "no image of the tray icon"
