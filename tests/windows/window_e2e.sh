@@ -294,7 +294,8 @@ grep -q '^won: 1 2$' "$work/window.platform.out" || fail "the platform saw other
 if [ -n "${VELKOR_SCREENSHOTS_DIR:-}" ]; then
   mkdir -p "$VELKOR_SCREENSHOTS_DIR"
   for page in settings grabbing accepted web; do cp "$shots/$page.png" "$VELKOR_SCREENSHOTS_DIR/windows-$page.png"; done
-  # The right end of the panel with the flashing icon in its tray.
-  convert "$shots/tray-flash.png" -gravity SouthEast -crop 320x32+0+0 +repage "$VELKOR_SCREENSHOTS_DIR/windows-tray.png"
+  # The panel along the screen's bottom: the window's task, the flashing icon in the tray.
+  convert "$shots/tray-flash.png" -gravity South -crop "$(identify -format %w "$shots/tray-flash.png")x32+0+0" +repage \
+    "$VELKOR_SCREENSHOTS_DIR/windows-tray.png"
 fi
 echo "PASS: the window's four pages, two tasks won by Alt+W with red log lines and the tray icon flashing, the Linux runner's day file, status 0 after the close"
