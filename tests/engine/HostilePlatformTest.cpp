@@ -37,7 +37,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kFirstBackOff = 5ms;    // 0.5 s
 constexpr auto kLongestPause = 300ms;  // 30 s
 constexpr auto kThrottlePause = 20ms;  // 2 s
-constexpr auto kStall = 100ms;         // 10 s without a byte
+// 10 s without a byte: long enough that a reset the platform sends arrives first, also on
+// a loaded machine and under Wine, whose server threads run later.
+constexpr auto kStall = 250ms;
 constexpr auto kRun = 750ms;           // how long the platform misbehaves
 constexpr auto kGrace = 300ms;         // an accept or confirmation already sent, after a stop
 
