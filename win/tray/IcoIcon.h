@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "win/tray/OwnedIcon.h"
@@ -21,9 +20,5 @@ struct IcoIcon {
 // byte range is clamped to the data, so a damaged or cut file gives no icon, never a read
 // past the end. The image may be PNG data or a DIB with its AND mask.
 [[nodiscard]] IcoIcon LoadIconFromIcoBytes(std::string_view bytes, int index);
-
-// The bytes [start, start + length) of `bytes`, cut at the end. Empty for empty data, a
-// start outside the data or a length of 0 or less.
-[[nodiscard]] std::string_view ClampedBytes(std::string_view bytes, std::int64_t start, std::int64_t length);
 
 }  // namespace velkor::win

@@ -10,6 +10,7 @@
 #include "IconPicture.h"
 #include "ShellTestResourceIds.h"
 #include "win/tray/BuiltInIcons.h"
+#include "icofile/IcoFile.h"
 #include "win/tray/IcoIcon.h"
 
 namespace velkor::win {
@@ -165,7 +166,7 @@ TEST(IcoIcon, ByteRangesAreClampedToTheData) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string_view got = ClampedBytes(c.bytes, c.start, c.length);
+    const std::string_view got = icofile::ClampedBytes(c.bytes, c.start, c.length);
     EXPECT_EQ(got, c.expected);
     // Always a part of the data itself, never of anything beyond it.
     if (!got.empty()) {
