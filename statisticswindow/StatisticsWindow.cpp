@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "statistics/NumberText.h"
+#include "statistics/RunPlot.h"
 #include "statistics/SummaryLine.h"
 
 namespace velkor::statisticswindow {
@@ -44,37 +45,12 @@ QString Median(const LatencySummary& summary) { return summary.count == 0 ? kNon
 
 QString P95(const LatencySummary& summary) { return summary.count == 0 ? kNone : Milliseconds(summary.p95); }
 
-// The unit of the time axis: seconds for the first two minutes, then minutes, then hours.
-struct TimeUnit {
-  double seconds;
-  QString title;
-};
-
-TimeUnit UnitFor(double lastSecond) {
-  if (lastSecond <= 120) return {1, QStringLiteral("运行时间（秒）")};
-  if (lastSecond <= 120 * 60) return {60, QStringLiteral("运行时间（分钟）")};
-  return {3600, QStringLiteral("运行时间（小时）")};
-}
-
-// A step of 1, 2 or 5 times a power of ten that cuts `range` into about `parts` parts.
-double NiceStep(double range, int parts) {
-  const double raw = std::max(range / parts, 1e-9);
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double factor : {1.0, 2.0, 5.0}) {
-    if (factor * power >= raw) return factor * power;
-  }
-  return 10 * power;
-}
-
-// Grid lines at whole steps from 0; the top of the axis on one of them unless it is the
-// time axis, which ends where the run has got to.
-void SetNiceRange(QValueAxis& axis, double highest, double smallestTop, int parts, bool whole, bool topOnStep = true) {
-  double step = NiceStep(std::max(highest, smallestTop), parts);
-  if (whole) step = std::max(1.0, std::round(step));
+// The axis from 0 to its top with a grid line every step, as the plot's plan gives it.
+void ShowAxis(QValueAxis& axis, const statistics::PlotAxis& plan) {
   axis.setTickType(QValueAxis::TicksDynamic);
   axis.setTickAnchor(0);
-  axis.setTickInterval(step);
-  axis.setRange(0, std::max(smallestTop, topOnStep ? std::ceil(highest / step) * step : highest));
+  axis.setTickInterval(plan.step);
+  axis.setRange(0, plan.top);
 }
 
 // Qt Charts keeps the room of "..." for an axis's labels and gives its title what is left
@@ -248,43 +224,19 @@ void StatisticsWindow::ShowSnapshot(const Snapshot& s) {
 }
 
 void StatisticsWindow::ShowPlot(const Snapshot& s) {
-  // The samples are whole seconds; the run goes on to its elapsed time (the moment it ended,
-  // for a finished run), where the wins line ends on the counter.
-  const double sampled = s.series.empty() ? 0 : s.series.back().seconds;
-  const double last = std::max(sampled, std::chrono::duration<double>(s.elapsed).count());
-  const TimeUnit unit = UnitFor(last);
-  QList<QPointF> rates;
-  QList<QPointF> wins;
-  rates.reserve(static_cast<qsizetype>(s.series.size()));
-  wins.reserve(static_cast<qsizetype>(s.series.size()) * 2 + 1);
-  double highestRate = 0;
-  std::uint64_t previousWins = 0;
-  wins.append({0, 0});
-  for (const statistics::SeriesPoint& point : s.series) {
-    const double x = point.seconds / unit.seconds;
-    rates.append({x, point.pollsPerSecond});
-    // Wins climb in steps at the sample where they were counted.
-    if (point.wins != previousWins) wins.append({x, static_cast<double>(previousWins)});
-    wins.append({x, static_cast<double>(point.wins)});
-    previousWins = point.wins;
-    highestRate = std::max(highestRate, point.pollsPerSecond);
-  }
-  // The counter is read apart from the samples; it never stands below them.
-  const std::uint64_t won = std::max(s.won, previousWins);
-  if (last > sampled || won != previousWins) {
-    const double x = last / unit.seconds;
-    if (last > sampled) wins.append({x, static_cast<double>(previousWins)});
-    if (won != previousWins) wins.append({x, static_cast<double>(won)});
-    previousWins = won;
-  }
-  m_pollRate->replace(rates);
-  m_wins->replace(wins);
-
-  m_timeAxis->setTitleText(unit.title);
-  SetNiceRange(*m_timeAxis, last / unit.seconds, unit.seconds == 1 ? 10.0 : 1.0, 6, false, false);
-  // Some room above the highest rate and the last win, so the lines do not run along the top.
-  SetNiceRange(*m_rateAxis, highestRate * 1.1, 5.0, 5, false);
-  SetNiceRange(*m_winsAxis, static_cast<double>(previousWins) * 1.1, 4.0, 4, true);
+  const statistics::RunPlot plan = statistics::PlanRunPlot(s);
+  const auto points = [](const std::vector<statistics::PlotPoint>& from) {
+    QList<QPointF> to;
+    to.reserve(static_cast<qsizetype>(from.size()));
+    for (const statistics::PlotPoint& p : from) to.append({p.x, p.y});
+    return to;
+  };
+  m_pollRate->replace(points(plan.rates));
+  m_wins->replace(points(plan.wins));
+  m_timeAxis->setTitleText(QString::fromStdString(plan.time.title));
+  ShowAxis(*m_timeAxis, plan.time);
+  ShowAxis(*m_rateAxis, plan.rate);
+  ShowAxis(*m_winsAxis, plan.winsAxis);
 }
 
 void StatisticsWindow::showEvent(QShowEvent* event) {

@@ -4,44 +4,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
+
+#include "statistics/RunPlot.h"
+#include "system/WideText.h"
 
 namespace velkor::win {
 namespace {
 
 constexpr int kMostGridLines = 100;
-
-// The unit of the time axis: seconds for the first two minutes, then minutes, then hours.
-PlotAxis TimeAxisFor(double lastSecond, double& unitSeconds) {
-  if (lastSecond <= 120) {
-    unitSeconds = 1;
-    return {1, 1, L"运行时间（秒）"};
-  }
-  if (lastSecond <= 120 * 60) {
-    unitSeconds = 60;
-    return {1, 1, L"运行时间（分钟）"};
-  }
-  unitSeconds = 3600;
-  return {1, 1, L"运行时间（小时）"};
-}
-
-// A step of 1, 2 or 5 times a power of ten that cuts `range` into about `parts` parts.
-double NiceStep(double range, int parts) {
-  const double raw = std::max(range / parts, 1e-9);
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double factor : {1.0, 2.0, 5.0}) {
-    if (factor * power >= raw) return factor * power;
-  }
-  return 10 * power;
-}
-
-// Grid lines at whole steps from 0; the top on one of them unless it is the time axis,
-// which ends where the run has got to.
-void SetNiceRange(PlotAxis& axis, double highest, double smallestTop, int parts, bool whole, bool topOnStep = true) {
-  double step = NiceStep(std::max(highest, smallestTop), parts);
-  if (whole) step = std::max(1.0, std::round(step));
-  axis.step = step;
-  axis.top = std::max(smallestTop, topOnStep ? std::ceil(highest / step) * step : highest);
-}
 
 std::wstring Label(double value, bool whole) {
   if (whole) return std::to_wstring(std::llround(value));
@@ -87,38 +58,11 @@ void DrawSeries(HDC dc, const Frame& frame, const PlotAxis& time, const PlotAxis
 }  // namespace
 
 PlotData MakePlot(const statistics::Snapshot& s) {
-  PlotData plot;
-  // The samples are whole seconds; the run goes on to its elapsed time (the moment it ended,
-  // for a finished run), where the wins line ends on the counter.
-  const double sampled = s.series.empty() ? 0 : s.series.back().seconds;
-  const double last = std::max(sampled, std::chrono::duration<double>(s.elapsed).count());
-  double unit = 1;
-  plot.time = TimeAxisFor(last, unit);
-  double highestRate = 0;
-  std::uint64_t previousWins = 0;
-  plot.wins.push_back({0, 0});
-  for (const statistics::SeriesPoint& point : s.series) {
-    const double x = point.seconds / unit;
-    plot.rates.push_back({x, point.pollsPerSecond});
-    // Wins climb in steps at the sample where they were counted.
-    if (point.wins != previousWins) plot.wins.push_back({x, static_cast<double>(previousWins)});
-    plot.wins.push_back({x, static_cast<double>(point.wins)});
-    previousWins = point.wins;
-    highestRate = std::max(highestRate, point.pollsPerSecond);
-  }
-  // The counter is read apart from the samples; it never stands below them.
-  const std::uint64_t won = std::max(s.won, previousWins);
-  const double x = last / unit;
-  if (last > sampled) plot.wins.push_back({x, static_cast<double>(previousWins)});
-  if (won != previousWins) plot.wins.push_back({x, static_cast<double>(won)});
-
-  SetNiceRange(plot.time, last / unit, unit == 1 ? 10.0 : 1.0, 6, false, false);
-  // Some room above the highest rate and the last win, so the lines do not run along the top.
-  plot.rate.title = L"次/秒";
-  SetNiceRange(plot.rate, highestRate * 1.1, 5.0, 5, false);
-  plot.winsAxis.title = L"抢到";
-  SetNiceRange(plot.winsAxis, static_cast<double>(won) * 1.1, 4.0, 4, true);
-  return plot;
+  statistics::RunPlot run = statistics::PlanRunPlot(s);
+  const auto axis = [](const statistics::PlotAxis& from) {
+    return PlotAxis{from.top, from.step, system::WideFromUtf8(from.title)};
+  };
+  return {std::move(run.rates), std::move(run.wins), axis(run.time), axis(run.rate), axis(run.winsAxis)};
 }
 
 void DrawPlot(HDC dc, const RECT& area, const PlotData& plot, HFONT font) {

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "statistics/RunPlot.h"
 #include "statistics/Snapshot.h"
 
 namespace velkor::win {
 
-struct PlotPoint {
-  double x;
-  double y;
-  bool operator==(const PlotPoint&) const = default;
-};
+using statistics::PlotPoint;
 
 // An axis from 0 to `top`, with grid lines and labels every `step`.
 struct PlotAxis {
