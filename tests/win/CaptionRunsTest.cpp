@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,17 +155,22 @@ TEST(CaptionRuns, WindowDrawsTheWordsOfCaptionsWithGapsInTheirCells) {
     const int dpi = static_cast<int>(GetDpiForWindow(control));
     const int origin = spec.kind == ControlKind::CheckBox ? 12 * dpi / 96 + 1 + width(L"0") / 2 : 0;
     std::vector<int> ends;
-    for (const CaptionRun& run : runs) ends.push_back(run.left + width(run.text));
+    std::vector<int> firstCharacters;
+    for (const CaptionRun& run : runs) {
+      ends.push_back(run.left + width(run.text));
+      firstCharacters.push_back(run.left + width(run.text.substr(0, 1)));
+    }
     SelectObject(dc, old);
     ReleaseDC(control, dc);
 
     const Printed printed(control);
     ASSERT_GE(runs.size(), 2u);
     for (std::size_t i = 0; i < runs.size(); ++i) {
-      EXPECT_TRUE(printed.InkIn(origin + runs[i].left, origin + ends[i])) << "run " << i;
-      if (i + 1 < runs.size()) {
-        EXPECT_FALSE(printed.InkIn(origin + ends[i] + 1, origin + runs[i + 1].left - 1)) << "gap after run " << i;
-      }
+      // Each word begins at its left edge and ends at its width: nothing after it up to the
+      // next word, or to the control's edge after the last.
+      EXPECT_TRUE(printed.InkIn(origin + runs[i].left, origin + firstCharacters[i])) << "run " << i;
+      const int next = i + 1 < runs.size() ? origin + runs[i + 1].left - 1 : std::numeric_limits<int>::max();
+      EXPECT_FALSE(printed.InkIn(origin + ends[i] + 1, next)) << "after run " << i;
     }
     ++checked;
   }
