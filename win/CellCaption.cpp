@@ -115,7 +115,8 @@ LRESULT CALLBACK CaptionProc(HWND control, UINT message, WPARAM wParam, LPARAM l
       RemoveWindowSubclass(control, CaptionProc, kSubclassId);
       break;
     // The check box draws itself at once (its whole caption in one line) when its state
-    // changes: what it draws then is drawn over again in cells.
+    // changes: what it draws then is drawn over again in cells. (Hovering repaints through
+    // WM_PAINT already; repainting on every mouse move would keep the thread's timers waiting.)
     case WM_SETTEXT:
     case WM_ENABLE:
     case WM_SETFOCUS:
@@ -124,9 +125,6 @@ LRESULT CALLBACK CaptionProc(HWND control, UINT message, WPARAM wParam, LPARAM l
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-    case WM_MOUSEMOVE:
-    case WM_MOUSELEAVE:
-    case WM_CAPTURECHANGED:
     case WM_KEYDOWN:
     case WM_KEYUP:
     case BM_SETCHECK:
