@@ -27,8 +27,8 @@ int WidthIn(HDC dc, std::wstring_view text) {
 // The background and text colour the parent gives its statics (and check boxes), as the
 // controls themselves ask for them.
 HBRUSH PrepareColours(HWND control, HDC dc) {
-  auto brush = reinterpret_cast<HBRUSH>(
-      SendMessageW(GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(control), WM_CTLCOLORSTATIC,
+                                                     reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
   if (brush == nullptr) brush = GetSysColorBrush(COLOR_BTNFACE);
   if (!IsWindowEnabled(control)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   SetBkMode(dc, TRANSPARENT);
