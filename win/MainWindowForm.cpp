@@ -4,7 +4,6 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include "CellCaption.h"
 #include "FramePanel.h"
 
 namespace velkor::win {
@@ -94,11 +93,6 @@ void MainWindowForm::Create(const ControlSpec& spec, HINSTANCE instance) {
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlCommand + Index(spec.id))), instance, nullptr);
   m_controls[Index(spec.id)] = control;
   if (spec.kind == ControlKind::Password) SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
-  // Fields sit in the gaps of these captions at the places 宋体 gives them: the words after
-  // a gap go to the same places in whatever font the window has.
-  if ((spec.kind == ControlKind::Label || spec.kind == ControlKind::CheckBox) && HasGap(spec.caption)) {
-    DrawCaptionInCells(control);
-  }
 }
 
 void MainWindowForm::FillItems() const {
