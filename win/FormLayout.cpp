@@ -5,7 +5,7 @@ namespace velkor::win {
 
 FormGeometry DesignGeometry() {
   FormGeometry geometry;
-  for (const ControlSpec& spec : FormTable()) geometry[Index(spec.id)] = spec.design;
+  for (const FormEntry& entry : FormTable()) geometry[Index(entry.id)] = entry.design;
   return geometry;
 }
 

@@ -9,7 +9,7 @@ using C = ControlId;
 using K = ControlKind;
 constexpr C kClient = C::Count;
 
-constexpr std::array<ControlSpec, kControlCount> kTable = {{
+constexpr std::array<FormEntry, kControlCount> kTable = {{
     {C::Tabs, kClient, L"高级选择夹1", K::Tabs, L"", {2, 8, 766, 528}},
     // The panels stand on the tab control itself, as the pages of a Windows tab control
     // do, so their places count from the tab control's corner (the tab strip included).
@@ -116,12 +116,12 @@ static_assert(
 
 }  // namespace
 
-const std::array<ControlSpec, kControlCount>& FormTable() { return kTable; }
+const std::array<FormEntry, kControlCount>& FormTable() { return kTable; }
 
-const ControlSpec& Spec(ControlId id) { return kTable[Index(id)]; }
+const FormEntry& Entry(ControlId id) { return kTable[Index(id)]; }
 
 int PageOf(ControlId id) {
-  for (ControlId at = id; at != ControlId::Count; at = Spec(at).parent) {
+  for (ControlId at = id; at != ControlId::Count; at = Entry(at).parent) {
     for (std::size_t page = 0; page < kPagePanels.size(); ++page) {
       if (at == kPagePanels[page]) return static_cast<int>(page);
     }

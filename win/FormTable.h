@@ -97,7 +97,7 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
-struct ControlSpec {
+struct FormEntry {
   ControlId id;
   ControlId parent;  // ControlId::Count: the main window's client area
   std::wstring_view name;
@@ -107,8 +107,8 @@ struct ControlSpec {
 };
 
 // Every control, parents before their children.
-[[nodiscard]] const std::array<ControlSpec, kControlCount>& FormTable();
-[[nodiscard]] const ControlSpec& Spec(ControlId id);
+[[nodiscard]] const std::array<FormEntry, kControlCount>& FormTable();
+[[nodiscard]] const FormEntry& Entry(ControlId id);
 
 // The four page titles of the tab control and their panels, in page order.
 inline constexpr std::array<std::wstring_view, 4> kPageTitles = {L"任务配置", L"抢任务", L"已接任务", L"网页查看"};

@@ -27,11 +27,11 @@ std::optional<ControlId> ChainControlOf(const MainWindowForm& form, HWND focus) 
 }
 
 bool ClickMnemonic(const MainWindowForm& form, wchar_t letter) {
-  for (const ControlSpec& spec : FormTable()) {
-    if (spec.kind != ControlKind::Button) continue;
-    HWND button = form[spec.id];
+  for (const FormEntry& entry : FormTable()) {
+    if (entry.kind != ControlKind::Button) continue;
+    HWND button = form[entry.id];
     if (!IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
-    const std::wstring caption = form.Text(spec.id);
+    const std::wstring caption = form.Text(entry.id);
     const std::size_t amp = caption.find(L'&');
     if (amp == std::wstring::npos || amp + 1 >= caption.size()) continue;
     if (std::towupper(caption[amp + 1]) != std::towupper(letter)) continue;
@@ -70,7 +70,7 @@ bool HandleNavigationKey(const MSG& message, HWND mainWindow, const MainWindowFo
     if (const auto next = NextInTabChain(form, ChainControlOf(form, GetFocus()), form.currentPage(), forward)) {
       SetFocus(form[*next]);
       // An edit box shows its whole text chosen, as a dialog's does.
-      if (const ControlKind kind = Spec(*next).kind; kind == ControlKind::Edit || kind == ControlKind::Password) {
+      if (const ControlKind kind = Entry(*next).kind; kind == ControlKind::Edit || kind == ControlKind::Password) {
         SendMessageW(form[*next], EM_SETSEL, 0, -1);
       }
     }

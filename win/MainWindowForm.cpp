@@ -75,24 +75,24 @@ bool FaceInstalled(const wchar_t* face) {
 
 MainWindowForm::MainWindowForm(HWND window, HINSTANCE instance) : m_window(window) {
   RegisterFramePanelClass(instance);
-  for (const ControlSpec& spec : FormTable()) Create(spec, instance);
+  for (const FormEntry& entry : FormTable()) Create(entry, instance);
   FillItems();
   StackFramesBelowTheirFields();
   UseDpi(GetDpiForWindow(window));
   ShowPage(0);
 }
 
-void MainWindowForm::Create(const ControlSpec& spec, HINSTANCE instance) {
-  const CreateStyle look = StyleOf(spec.kind);
-  HWND parent = spec.parent == ControlId::Count ? m_window : m_controls[Index(spec.parent)];
-  const Box& box = spec.design;
-  const int height = spec.kind == ControlKind::Combo ? box.height + kComboListHeight : box.height;
-  const std::wstring caption(spec.caption);
+void MainWindowForm::Create(const FormEntry& entry, HINSTANCE instance) {
+  const CreateStyle look = StyleOf(entry.kind);
+  HWND parent = entry.parent == ControlId::Count ? m_window : m_controls[Index(entry.parent)];
+  const Box& box = entry.design;
+  const int height = entry.kind == ControlKind::Combo ? box.height + kComboListHeight : box.height;
+  const std::wstring caption(entry.caption);
   HWND control = CreateWindowExW(
       look.exStyle, look.windowClass, caption.c_str(), look.style, box.left, box.top, box.width, height, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlCommand + Index(spec.id))), instance, nullptr);
-  m_controls[Index(spec.id)] = control;
-  if (spec.kind == ControlKind::Password) SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlCommand + Index(entry.id))), instance, nullptr);
+  m_controls[Index(entry.id)] = control;
+  if (entry.kind == ControlKind::Password) SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
 }
 
 void MainWindowForm::FillItems() const {
@@ -140,16 +140,16 @@ void MainWindowForm::StackFramesBelowTheirFields() const {
   // in the gaps of their check boxes' captions): check boxes go below the fields, labels
   // below those, frames to the very bottom.
   for (ControlKind kind : {ControlKind::CheckBox, ControlKind::Label, ControlKind::Frame}) {
-    for (const ControlSpec& spec : FormTable()) {
-      if (spec.kind != kind || spec.parent == ControlId::Tabs) continue;
-      SetWindowPos((*this)[spec.id], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const FormEntry& entry : FormTable()) {
+      if (entry.kind != kind || entry.parent == ControlId::Tabs) continue;
+      SetWindowPos((*this)[entry.id], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
 }
 
 HWND MainWindowForm::Find(std::wstring_view name) const {
-  for (const ControlSpec& spec : FormTable()) {
-    if (spec.name == name) return (*this)[spec.id];
+  for (const FormEntry& entry : FormTable()) {
+    if (entry.name == name) return (*this)[entry.id];
   }
   return nullptr;
 }
@@ -168,10 +168,10 @@ void MainWindowForm::Layout(int clientWidth, int clientHeight, UINT dpi) {
 }
 
 void MainWindowForm::Place() const {
-  for (const ControlSpec& spec : FormTable()) {
-    const Box& box = m_geometry[Index(spec.id)];
-    const int height = spec.kind == ControlKind::Combo ? box.height + kComboListHeight : box.height;
-    SetWindowPos((*this)[spec.id], nullptr, Scale(box.left, m_dpi), Scale(box.top, m_dpi), Scale(box.width, m_dpi),
+  for (const FormEntry& entry : FormTable()) {
+    const Box& box = m_geometry[Index(entry.id)];
+    const int height = entry.kind == ControlKind::Combo ? box.height + kComboListHeight : box.height;
+    SetWindowPos((*this)[entry.id], nullptr, Scale(box.left, m_dpi), Scale(box.top, m_dpi), Scale(box.width, m_dpi),
                  Scale(height, m_dpi), SWP_NOZORDER | SWP_NOACTIVATE);
   }
   HWND zones = (*this)[ControlId::Zones];
@@ -199,9 +199,9 @@ void MainWindowForm::UseDpi(UINT dpi) {
   face.lfWidth = 0;
   face.lfCharSet = DEFAULT_CHARSET;
   m_font.reset(CreateFontIndirectW(&face));
-  for (const ControlSpec& spec : FormTable()) {
-    if (spec.kind == ControlKind::RichEdit) continue;  // the logs carry their own format
-    SendMessageW((*this)[spec.id], WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+  for (const FormEntry& entry : FormTable()) {
+    if (entry.kind == ControlKind::RichEdit) continue;  // the logs carry their own format
+    SendMessageW((*this)[entry.id], WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
   }
   Place();
 }

@@ -55,7 +55,7 @@ class MainWindowForm {
   void SetZoneChecked(int item, bool checked) const;
 
  private:
-  void Create(const ControlSpec& spec, HINSTANCE instance);
+  void Create(const FormEntry& entry, HINSTANCE instance);
   void FillItems() const;
   void StackFramesBelowTheirFields() const;
   void Place() const;

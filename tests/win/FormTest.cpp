@@ -238,8 +238,8 @@ std::vector<std::wstring> TabWalk(WindowFixture& fixture, int page, std::size_t 
     MSG tab{focus != nullptr ? focus : fixture.window->handle(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_TRUE(fixture.window->PreTranslate(tab));
     std::wstring name = L"?";
-    for (const ControlSpec& spec : FormTable()) {
-      if (form[spec.id] == GetFocus()) name = spec.name;
+    for (const FormEntry& entry : FormTable()) {
+      if (form[entry.id] == GetFocus()) name = entry.name;
     }
     visited.push_back(name);
   }

@@ -61,7 +61,7 @@ TEST(SettingsBinding, EveryEditReachesTheLiveSettingsAsGbk) {
   for (const FlagCase& c : flags) {
     ASSERT_FALSE(fixture.live.Flag(c.field));
     SendMessageW(fixture.Control(c.control), BM_CLICK, 0, 0);
-    EXPECT_TRUE(fixture.live.Flag(c.field)) << Spec(c.control).name.size();
+    EXPECT_TRUE(fixture.live.Flag(c.field)) << Entry(c.control).name.size();
     SendMessageW(fixture.Control(c.control), BM_CLICK, 0, 0);
     EXPECT_FALSE(fixture.live.Flag(c.field));
   }
