@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <utility>
 
 #include "statistics/RunPlot.h"
 #include "system/WideText.h"
@@ -57,13 +56,7 @@ void DrawSeries(HDC dc, const Frame& frame, const PlotAxis& time, const PlotAxis
 
 }  // namespace
 
-PlotData MakePlot(const statistics::Snapshot& s) {
-  statistics::RunPlot run = statistics::PlanRunPlot(s);
-  const auto axis = [](const statistics::PlotAxis& from) {
-    return PlotAxis{from.top, from.step, system::WideFromUtf8(from.title)};
-  };
-  return {std::move(run.rates), std::move(run.wins), axis(run.time), axis(run.rate), axis(run.winsAxis)};
-}
+PlotData MakePlot(const statistics::Snapshot& s) { return statistics::PlanRunPlot(s); }
 
 void DrawPlot(HDC dc, const RECT& area, const PlotData& plot, HFONT font) {
   const int saved = SaveDC(dc);
@@ -104,10 +97,10 @@ void DrawPlot(HDC dc, const RECT& area, const PlotData& plot, HFONT font) {
   Line(dc, frame.plot.right, frame.plot.top, frame.plot.right, frame.plot.bottom + 1);
 
   // The titles: over each value axis, under the time axis.
-  Text(dc, frame.plot.left, area.top + 2, plot.rate.title, TA_CENTER | TA_TOP);
-  Text(dc, frame.plot.right, area.top + 2, plot.winsAxis.title, TA_CENTER | TA_TOP);
-  Text(dc, (frame.plot.left + frame.plot.right) / 2, frame.plot.bottom + line + 6, plot.time.title,
-       TA_CENTER | TA_TOP);
+  Text(dc, frame.plot.left, area.top + 2, system::WideFromUtf8(plot.rate.title), TA_CENTER | TA_TOP);
+  Text(dc, frame.plot.right, area.top + 2, system::WideFromUtf8(plot.winsAxis.title), TA_CENTER | TA_TOP);
+  Text(dc, (frame.plot.left + frame.plot.right) / 2, frame.plot.bottom + line + 6,
+       system::WideFromUtf8(plot.time.title), TA_CENTER | TA_TOP);
 
   DrawSeries(dc, frame, plot.time, plot.rate, plot.rates, kPollRateColour);
   DrawSeries(dc, frame, plot.time, plot.winsAxis, plot.wins, kWinsColour);

@@ -11,24 +11,10 @@
 
 namespace velkor::win {
 
+// The plot of "运行统计" as the statistics plan it for either window.
+using statistics::PlotAxis;
 using statistics::PlotPoint;
-
-// An axis from 0 to `top`, with grid lines and labels every `step`.
-struct PlotAxis {
-  double top = 1;
-  double step = 1;
-  std::wstring title;
-};
-
-// The plot of "运行统计": the polls per second (left axis) and the tasks won (right axis)
-// over the run's time, in the unit the time axis shows.
-struct PlotData {
-  std::vector<PlotPoint> rates;
-  std::vector<PlotPoint> wins;  // in steps: up where a win was counted, ending on the counter
-  PlotAxis time;
-  PlotAxis rate;
-  PlotAxis winsAxis;
-};
+using PlotData = statistics::RunPlot;
 
 [[nodiscard]] PlotData MakePlot(const statistics::Snapshot& snapshot);
 

@@ -81,12 +81,12 @@ TEST(StatisticsPlot, ThePollRateAndTheWinsOfEveryPoint) {
   // The wins climb in steps where they were counted, from 0 at the start.
   EXPECT_EQ(plot.wins,
             (std::vector<PlotPoint>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {4, 1}, {5, 1}, {5, 3}}));
-  EXPECT_EQ(plot.time.title, L"运行时间（秒）");
+  EXPECT_EQ(plot.time.title, "运行时间（秒）");
   EXPECT_GE(plot.time.top, 5);
   EXPECT_GE(plot.rate.top, 31);
   EXPECT_GE(plot.winsAxis.top, 3);
-  EXPECT_EQ(plot.rate.title, L"次/秒");
-  EXPECT_EQ(plot.winsAxis.title, L"抢到");
+  EXPECT_EQ(plot.rate.title, "次/秒");
+  EXPECT_EQ(plot.winsAxis.title, "抢到");
   // Whole steps on the wins axis; every top on a step except the time's.
   EXPECT_EQ(plot.winsAxis.step, std::round(plot.winsAxis.step));
   for (const PlotAxis* axis : {&plot.rate, &plot.winsAxis}) {
@@ -125,9 +125,9 @@ TEST(StatisticsPlot, TheWinsLineEndsOnTheCounterWhenTheRunEnds) {
 TEST(StatisticsPlot, LongerRunsAreShownInMinutesThenHours) {
   const struct {
     double seconds;
-    const wchar_t* title;
+    const char* title;
     double lastX;
-  } cases[] = {{120, L"运行时间（秒）", 120}, {121, L"运行时间（分钟）", 121.0 / 60}, {7201, L"运行时间（小时）", 7201.0 / 3600}};
+  } cases[] = {{120, "运行时间（秒）", 120}, {121, "运行时间（分钟）", 121.0 / 60}, {7201, "运行时间（小时）", 7201.0 / 3600}};
   for (const auto& c : cases) {
     Snapshot s;
     s.series = {{c.seconds, 4, 0}};
